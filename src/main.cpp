@@ -1,0 +1,5 @@
+#include "core/program_entry.h"
+
+int main() {
+    ProgramEntry();
+}

@@ -1,0 +1,132 @@
+#pragma once
+// The window toolkit: windows built from the built-in layouts, their units, events and the message loop.
+// Every call comes from the UI thread, except AddTreeItem and the progress-bar writes of WriteProperty,
+// which any thread may make; the toolkit applies those on the UI thread in the order they were made.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// A native window handle, as a browser hook needs it; 0 names no window.
+using NativeHandle = std::uintptr_t;
+
+// One item of a tree; 0 names no item (a top-level item's parent).
+using TreeItem = std::uint32_t;
+
+// A window named by its identifier and its window unit's identifier.
+struct WindowRef {
+    std::uint32_t windowId = 0;
+    std::uint32_t windowUnitId = 0;
+};
+
+// Any unit (control, menu or menu item) named by its window's identifier and its own.
+struct UnitRef {
+    std::uint32_t windowId = 0;
+    std::uint32_t unitId = 0;
+};
+
+enum class UnitEvent {
+    Created,            // window, once its units exist
+    Clicked,            // button
+    PageEvent,          // browser view, after each completed page load
+    ItemEvent,          // tree, when the user chooses an item
+    LeftButtonPressed,  // transparent label
+    Chosen,             // menu item
+    LinkEvent,          // link label
+};
+
+using EventHandler = void (*)();
+
+// One unit of a layout: its GtkBuilder id (the unit name) and its fixed identifier.
+struct UnitDefinition {
+    std::string_view name;
+    std::uint32_t unitId;
+    // Browser views only: the address the view opens when its window is created.
+    std::string (*storedAddress)() = nullptr;
+};
+
+struct EventBinding {
+    std::uint32_t unitId;
+    UnitEvent event;
+    EventHandler handler;
+};
+
+// A built-in window layout: the .ui resource with the geometry and texts, and the identifiers and
+// handlers that the system gives its units. units[0] is the window unit.
+struct WindowLayout {
+    std::uint32_t windowId;
+    std::string_view resourcePath;
+    std::span<const UnitDefinition> units;
+    std::span<const EventBinding> events;
+};
+
+// The identifiers that name a layout's window.
+constexpr WindowRef WindowOf(const WindowLayout& layout) {
+    return {layout.windowId, layout.units.empty() ? 0u : layout.units.front().unitId};
+}
+
+enum class WindowMode { Ordinary, Dialog };
+
+// Opens the first window of the program.
+void LoadFirstWindow(const WindowLayout& layout);
+// Opens a window; a dialog is modal and the call returns when it closes, an ordinary window returns
+// at once. A window that is already open is brought to the front instead of opened again.
+void LoadWindow(const WindowLayout& layout, WindowMode mode);
+// Destroys a window; does nothing when it is not open. A handler may unload its own window.
+void UnloadWindow(WindowRef window);
+// Dispatches events while any window is open; returns when none is left.
+void RunMessageLoop();
+// False when the window is not open or either identifier is zero. Safe from any thread.
+bool WindowExists(WindowRef window);
+// The native handle of a window or a browser view; 0 when it does not exist.
+NativeHandle GetWindowHandle(UnitRef unit);
+// Moves a unit relative to its parent; a value left out stays as it is.
+void MoveUnit(UnitRef unit, std::optional<int> left, std::optional<int> top = {},
+              std::optional<int> width = {}, std::optional<int> height = {});
+// Pops up a menu of a window at the toolkit's default place (the pointer); choosing an item raises
+// its Chosen event.
+void PopupMenu(WindowRef window, UnitRef menu);
+// Runs the handlers of pending events, then returns.
+void ProcessEvents();
+// Waits the given time while events go on being handled.
+void Delay(int milliseconds);
+// A modal message box without a caption.
+void ShowMessageBox(std::string_view text, int flags);
+// Window opacity, 0 (invisible) to 255.
+void SetTransparency(NativeHandle window, int alpha);
+
+// Appends an item to a tree and returns it at once, usable as a parent straight away. Any thread.
+TreeItem AddTreeItem(UnitRef tree, TreeItem parent, std::string_view text, std::int64_t value);
+// The parent of an item; 0 for a top-level item or an unknown one.
+TreeItem GetParentItem(UnitRef tree, TreeItem item);
+// The value given to AddTreeItem; 0 for an unknown item.
+std::int64_t GetItemValue(UnitRef tree, TreeItem item);
+// The text given to AddTreeItem; empty for an unknown item.
+std::string GetItemText(UnitRef tree, TreeItem item);
+
+enum class TextProperty {
+    Content,   // edit box
+    Caption,   // label, button, group box, window title
+    Address,   // browser view; writing it loads the page
+    FontFace,  // label
+};
+
+enum class NumberProperty {
+    Top,          // window
+    Placement,    // window
+    TextColour,   // label, 0x00BBGGRR
+    BackColour,   // label, 0x00BBGGRR
+    Bold,         // label, 0 or 1
+    Shape,        // shape box
+    FillColour,   // shape box, 0x00BBGGRR
+    Maximum,      // progress bar; writable from any thread
+    Position,     // progress bar; writable from any thread
+    CurrentItem,  // tree: the item acted on at the item event
+};
+
+std::string ReadProperty(UnitRef unit, TextProperty property);
+void WriteProperty(UnitRef unit, TextProperty property, std::string_view value);
+std::int64_t ReadProperty(UnitRef unit, NumberProperty property);
+void WriteProperty(UnitRef unit, NumberProperty property, std::int64_t value);
