@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Stand-in services for the demo, all on 127.0.0.1.
+
+The program reaches four outside hosts: the product site (home page, account service), the video
+site (statistics page, announcement), the menu service (menu page, advert page) and the parse
+service (parse page). This script serves a harmless stand-in for each on its own port and prints the
+environment assignments that point the program at them.
+"""
+
+import argparse
+import html
+import os
+import threading
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import parse_qs, urlsplit
+
+PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>{title}</title>
+<style>body{{font-family:sans-serif;background:#1d1f2b;color:#e8e8f0;margin:0;padding:16px}}
+video{{width:100%;max-height:300px;background:#000}}</style></head><body>{body}</body></html>"""
+
+PARSE_BODY = """<h3>演示解析页</h3><p id="address"></p>
+<video id="player" src="/clip.mp4" controls autoplay muted loop></video>
+<script>
+const address = decodeURIComponent(location.hash.replace(/^#!url=/, ""));
+document.getElementById("address").textContent = "正在播放：" + address;
+</script>"""
+
+
+def page(title, body):
+    return PAGE.format(title=html.escape(title), body=body).encode("utf-8")
+
+
+class Handler(BaseHTTPRequestHandler):
+    service = ""
+    clip_path = ""
+
+    def log_message(self, fmt, *args):
+        pass
+
+    def send(self, body, content_type="text/html; charset=utf-8", status=200):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        parts = urlsplit(self.path)
+        query = parse_qs(parts.query)
+        route = (self.service, parts.path)
+        if route == ("main", "/"):
+            self.send(page("澄岚影匣", "<h2>澄岚影匣</h2><p>演示主页。右键单击此页可打开菜单。</p>"))
+        elif route == ("main", "/yonghu.php"):
+            account = query.get("yonghuming", [""])[0]
+            password = query.get("mima", [""])[0]
+            act = query.get("act", [""])[0]
+            accepted = act == "reg" or (act == "login" and account == "demo" and password == "demo")
+            self.send(b"ok" if accepted else b"no", "text/plain; charset=utf-8")
+        elif route == ("video", "/1.html"):
+            self.send(page("统计", ""))
+        elif route == ("video", "/gonggao.txt"):
+            self.send("演示公告：欢迎使用澄岚影匣。".encode("utf-8"), "text/plain; charset=utf-8")
+        elif route == ("menu", "/WangYe_cn.asp"):
+            which = query.get("id", [""])[0]
+            title = "广告" if which == "6271" else "菜单"
+            self.send(page(title, f"<h3>演示{title}页</h3>"))
+        elif route == ("parse", "/okapi.php"):
+            self.send(page("解析", PARSE_BODY))
+        elif route == ("parse", "/clip.mp4") and self.clip_path and os.path.exists(self.clip_path):
+            with open(self.clip_path, "rb") as clip:
+                self.send(clip.read(), "video/mp4")
+        else:
+            self.send(page("404", "<p>Not found</p>"), status=404)
+
+
+def serve(service, port, clip_path):
+    handler = type(f"{service}Handler", (Handler,), {"service": service, "clip_path": clip_path})
+    server = ThreadingHTTPServer(("127.0.0.1", port), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server.server_address[1]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--clip", default="", help="MP4 file served as the parse page's video")
+    parser.add_argument("--env-file", required=True, help="where to write the environment assignments")
+    args = parser.parse_args()
+    variables = {
+        "CHENGLAN_MAIN_HOST": serve("main", 0, args.clip),
+        "CHENGLAN_VIDEO_SITE_HOST": serve("video", 0, args.clip),
+        "CHENGLAN_MENU_HOST": serve("menu", 0, args.clip),
+        "CHENGLAN_PARSE_HOST": serve("parse", 0, args.clip),
+    }
+    with open(args.env_file + ".tmp", "w") as out:
+        for name, port in variables.items():
+            out.write(f"export {name}=127.0.0.1:{port}\n")
+    os.replace(args.env_file + ".tmp", args.env_file)
+    threading.Event().wait()
+
+
+if __name__ == "__main__":
+    main()
