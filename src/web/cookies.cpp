@@ -58,11 +58,13 @@ std::string MergeCookies(std::string& oldCookies, std::string& newCookies) {
     // Received items all stay; an old item joins only while no item of its name is there yet, so a
     // received item replaces every old one of its name and the first of several old ones wins.
     std::vector<std::string_view> working = SplitCookieItems(newCookies);
+    const std::vector<std::string_view> oldItems = SplitCookieItems(oldCookies);
     std::unordered_set<std::string_view> names;
+    names.reserve(working.size() + oldItems.size());
     for (std::string_view item : working) {
         names.insert(CookieNameView(item));
     }
-    for (std::string_view item : SplitCookieItems(oldCookies)) {
+    for (std::string_view item : oldItems) {
         if (names.insert(CookieNameView(item)).second) {
             working.push_back(item);
         }
