@@ -10,8 +10,9 @@ inline constexpr std::string_view QuotePlaceholder = "#引号";
 
 enum class MarkerCase { Ignore, Respect };
 
-// The bytes between the first leftMarker at or after startPosition (0 and 1 both mean the first
-// byte) and the first rightMarker after it; empty when either is missing. Never reads out of bounds.
+// The bytes between the first leftMarker at or after startPosition (1 is the first byte; 0 and any
+// lower value mean it too) and the first rightMarker after it; empty when either is missing. An empty
+// marker is found where its search begins. Never reads out of bounds.
 std::string TextBetween(std::string_view text, std::string_view leftMarker, std::string_view rightMarker,
                         long long startPosition = 0, MarkerCase markerCase = MarkerCase::Ignore);
 
