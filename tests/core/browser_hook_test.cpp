@@ -1,0 +1,127 @@
+// The message hook on a browser view's page window, on a real WebKit view under the test display.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/window_hook.h"
+
+namespace {
+
+struct Call {
+    std::intptr_t message;
+    std::intptr_t button;
+};
+
+std::vector<Call> firstCalls;
+std::vector<Call> secondCalls;
+
+std::intptr_t First(std::intptr_t message, std::intptr_t button, std::intptr_t, std::intptr_t) {
+    firstCalls.push_back({message, button});
+    return 0;
+}
+
+std::intptr_t Second(std::intptr_t message, std::intptr_t button, std::intptr_t, std::intptr_t) {
+    secondCalls.push_back({message, button});
+    return 0;
+}
+
+NativeHandle HandleOf(gpointer widget) {
+    return reinterpret_cast<NativeHandle>(widget);
+}
+
+// A window holding one web view, shown and realised.
+class BrowserHookTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gtk_init(nullptr, nullptr);
+        firstCalls.clear();
+        secondCalls.clear();
+        m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        m_view = webkit_web_view_new();
+        gtk_widget_set_size_request(m_view, 320, 200);
+        gtk_container_add(GTK_CONTAINER(m_window), m_view);
+        gtk_widget_show_all(m_window);
+        while (gtk_events_pending()) {
+            gtk_main_iteration();
+        }
+    }
+
+    void TearDown() override {
+        gtk_widget_destroy(m_window);
+        SetBrowserContextMenuShown(true);
+    }
+
+    void Send(GdkEventType type, guint button) {
+        GdkEvent* event = gdk_event_new(type);
+        event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(m_view)));
+        event->button.send_event = TRUE;
+        event->button.time = GDK_CURRENT_TIME;
+        event->button.x = 10;
+        event->button.y = 20;
+        event->button.button = button;
+        gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+        gtk_main_do_event(event);
+        gdk_event_free(event);
+    }
+
+    GtkWidget* m_window = nullptr;
+    GtkWidget* m_view = nullptr;
+};
+
+TEST_F(BrowserHookTest, ThePageWindowOfAWebViewIsTheViewItself) {
+    EXPECT_EQ(FindPageInputWindow(HandleOf(m_view)), HandleOf(m_view));
+    EXPECT_EQ(FindPageInputWindow(HandleOf(m_window)), 0u) << "a window that is no browser view";
+    EXPECT_EQ(FindPageInputWindow(0), 0u);
+}
+
+TEST_F(BrowserHookTest, OnlyRightButtonReleasesCallTheRoutine) {
+    ASSERT_TRUE(HookWindowMessage(HandleOf(m_view), RightButtonReleasedMessage, First));
+    Send(GDK_BUTTON_PRESS, 3);
+    Send(GDK_BUTTON_RELEASE, 1);
+    Send(GDK_BUTTON_RELEASE, 2);
+    EXPECT_TRUE(firstCalls.empty());
+
+    Send(GDK_BUTTON_RELEASE, 3);
+    ASSERT_EQ(firstCalls.size(), 1u);
+    EXPECT_EQ(firstCalls[0].message, 0x0205);
+    EXPECT_EQ(firstCalls[0].button, 3);
+}
+
+TEST_F(BrowserHookTest, HookingAgainReplacesTheRoutineInsteadOfAddingOne) {
+    ASSERT_TRUE(HookWindowMessage(HandleOf(m_view), RightButtonReleasedMessage, First));
+    ASSERT_TRUE(HookWindowMessage(HandleOf(m_view), RightButtonReleasedMessage, First));
+    Send(GDK_BUTTON_RELEASE, 3);
+    EXPECT_EQ(firstCalls.size(), 1u) << "the same routine twice still runs once";
+
+    ASSERT_TRUE(HookWindowMessage(HandleOf(m_view), RightButtonReleasedMessage, Second));
+    Send(GDK_BUTTON_RELEASE, 3);
+    EXPECT_EQ(firstCalls.size(), 1u);
+    EXPECT_EQ(secondCalls.size(), 1u);
+}
+
+TEST_F(BrowserHookTest, WhatCannotBeHookedIsRefused) {
+    struct Case {
+        const char* name;
+        NativeHandle window;
+        unsigned message;
+        MessageHookRoutine routine;
+    };
+    const Case cases[] = {
+        {"no window", 0, RightButtonReleasedMessage, First},
+        {"a window that is no page", HandleOf(m_window), RightButtonReleasedMessage, First},
+        {"another message", HandleOf(m_view), 0x0204, First},
+        {"no routine", HandleOf(m_view), RightButtonReleasedMessage, nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(HookWindowMessage(c.window, c.message, c.routine)) << c.name;
+    }
+    Send(GDK_BUTTON_RELEASE, 3);
+    EXPECT_TRUE(firstCalls.empty());
+}
+
+}  // namespace
