@@ -132,6 +132,17 @@ std::ptrdiff_t Utf8ToUtf16(const unsigned char* in, std::ptrdiff_t length, Outpu
 // Encodes UTF-16 as UTF-8; an unpaired surrogate becomes U+FFFD.
 std::ptrdiff_t Utf16ToUtf8(const char16_t* in, std::ptrdiff_t length, Output<char>& out) {
     for (std::ptrdiff_t i = 0; i < length; ++i) {
+        // Runs of ASCII, eight units at a time.
+        while (i + 8 <= length) {
+            std::uint64_t blocks[2];
+            std::memcpy(blocks, in + i, sizeof blocks);
+            if ((blocks[0] | blocks[1]) & 0xFF80FF80FF80FF80ULL) break;
+            char bytes[8];
+            for (int k = 0; k < 8; ++k) bytes[k] = static_cast<char>(in[i + k]);
+            if (!out.Put(bytes, 8)) return out.Result();
+            i += 8;
+        }
+        if (i >= length) break;
         char32_t codePoint = in[i];
         if (codePoint >= 0xD800 && codePoint <= 0xDFFF) {
             bool paired = codePoint <= 0xDBFF && i + 1 < length && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF;

@@ -52,7 +52,20 @@ std::string ReadWholeFile(const std::string& path) {
     if (!file) {
         return {};
     }
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // One read into a buffer of the file's size: a playlist of several megabytes is read on every
+    // load. What a file that grows meanwhile adds is read on after it.
+    std::string bytes;
+    if (file.seekg(0, std::ios::end); file) {
+        const std::streamoff size = file.tellg();
+        file.seekg(0, std::ios::beg);
+        if (size > 0) {
+            bytes.resize(static_cast<std::size_t>(size));
+            file.read(bytes.data(), size);
+            bytes.resize(static_cast<std::size_t>(file.gcount()));
+        }
+    }
+    file.clear();
+    bytes.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     return file.bad() ? std::string{} : bytes;
 }
 

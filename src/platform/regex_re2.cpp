@@ -9,13 +9,16 @@ namespace {
 
 constexpr std::string_view MetaCharacters = "\\^$.|?*+()[]{}";
 
-// Where group 1 lies in every match when the pattern is a plain literal, one capturing group and
-// another plain literal, as in `<mms (.*?) />`: the literals then take fixed byte counts at both
-// ends of each match. Such a group costs nothing to find, while asking RE2 for a group over a long
-// match makes it leave its DFA for the much slower NFA. Nothing for any other pattern.
+// A pattern that is a plain literal, one capturing group and another plain literal, as the
+// playlist's `<mms (.*?) />`. Its literals take fixed byte counts at both ends of every match, so
+// group 1 needs no search of its own: asking RE2 for a group over a long match would make it leave
+// its DFA for its much slower NFA.
 struct LiteralAffixes {
-    std::size_t prefixLength;
-    std::size_t suffixLength;
+    std::string_view prefix;
+    std::string_view suffix;
+    // The group is `.*?`, which takes any bytes: a match is then the first prefix from the start of
+    // the search, and the first suffix after it, found by plain substring searches.
+    bool lazyAnything;
 };
 
 std::optional<LiteralAffixes> FindLiteralAffixes(std::string_view pattern) {
@@ -36,15 +39,34 @@ std::optional<LiteralAffixes> FindLiteralAffixes(std::string_view pattern) {
     if (close >= pattern.size() || pattern.substr(close + 1).find_first_of(MetaCharacters) != std::string_view::npos) {
         return std::nullopt;
     }
-    return LiteralAffixes{open, pattern.size() - close - 1};
+    return LiteralAffixes{pattern.substr(0, open), pattern.substr(close + 1),
+                          pattern.substr(open, close - open + 1) == "(.*?)"};
 }
 
 }  // namespace
 
 struct Regex::Compiled {
     std::unique_ptr<RE2> re;
-    std::optional<LiteralAffixes> affixes;
+    std::optional<LiteralAffixes> affixes;  // its views point into re->pattern()
 };
+
+namespace {
+
+// The next match of `prefix(.*?)suffix` from the start on; false when there is none.
+bool FindLazyAnything(const LiteralAffixes& affixes, std::string_view text, std::size_t start, RegexMatch& match) {
+    std::size_t prefixAt = text.find(affixes.prefix, start);
+    if (prefixAt == std::string_view::npos) return false;
+    std::size_t groupAt = prefixAt + affixes.prefix.size();
+    std::size_t suffixAt = text.find(affixes.suffix, groupAt);
+    if (suffixAt == std::string_view::npos) return false;
+    match.offset = prefixAt;
+    match.length = suffixAt + affixes.suffix.size() - prefixAt;
+    match.groupOffset = groupAt;
+    match.groupLength = suffixAt - groupAt;
+    return true;
+}
+
+}  // namespace
 
 Regex::Regex() = default;
 Regex::~Regex() = default;
@@ -62,7 +84,7 @@ bool Regex::Compile(std::string_view pattern) {
     auto re = std::make_unique<RE2>(re2::StringPiece(pattern.data(), pattern.size()), options);
     if (!re->ok()) return false;
     auto compiled = std::make_unique<Compiled>();
-    compiled->affixes = re->NumberOfCapturingGroups() >= 1 ? FindLiteralAffixes(pattern) : std::nullopt;
+    compiled->affixes = re->NumberOfCapturingGroups() >= 1 ? FindLiteralAffixes(re->pattern()) : std::nullopt;
     compiled->re = std::move(re);
     m_compiled = std::move(compiled);
     return true;
@@ -71,6 +93,15 @@ bool Regex::Compile(std::string_view pattern) {
 std::vector<RegexMatch> Regex::FindAllMatches(std::string_view text) const {
     std::vector<RegexMatch> matches;
     if (!m_compiled) return matches;
+    if (m_compiled->affixes && m_compiled->affixes->lazyAnything) {
+        RegexMatch match;
+        std::size_t start = 0;
+        while (start <= text.size() && FindLazyAnything(*m_compiled->affixes, text, start, match)) {
+            matches.push_back(match);
+            start = match.offset + match.length + (match.length == 0 ? 1 : 0);
+        }
+        return matches;
+    }
     const RE2& re = *m_compiled->re;
     const re2::StringPiece input(text.data(), text.size());
     // Group 1 is asked of RE2 only when the literals around it do not already tell where it lies.
@@ -82,8 +113,8 @@ std::vector<RegexMatch> Regex::FindAllMatches(std::string_view text) const {
         match.offset = static_cast<std::size_t>(found[0].data() - input.data());
         match.length = found[0].size();
         if (m_compiled->affixes) {
-            match.groupOffset = match.offset + m_compiled->affixes->prefixLength;
-            match.groupLength = match.length - m_compiled->affixes->prefixLength - m_compiled->affixes->suffixLength;
+            match.groupOffset = match.offset + m_compiled->affixes->prefix.size();
+            match.groupLength = match.length - m_compiled->affixes->prefix.size() - m_compiled->affixes->suffix.size();
         } else if (wanted == 2 && found[1].data() != nullptr) {
             match.groupOffset = static_cast<std::size_t>(found[1].data() - input.data());
             match.groupLength = found[1].size();

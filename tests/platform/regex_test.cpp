@@ -49,6 +49,34 @@ TEST(RegexTest, FindsEveryMatchAndItsFirstGroup) {
     }
 }
 
+// `prefix(.*?)suffix` is found by substring searches; the same pattern with its prefix put in a
+// group of its own goes through RE2, and both must agree.
+TEST(RegexTest, LiteralSearchAgreesWithRe2) {
+    const std::pair<const char*, const char*> patterns[] = {
+        {"<mms (.*?) />", "(?:<mms )(.*?) />"},
+        {"<Nodes name=\"(.*?)</Nodes>", "(?:<Nodes name=\")(.*?)</Nodes>"},
+        {"a(.*?)", "(?:a)(.*?)"},
+        {"(.*?)b", "(?:)(.*?)b"},
+        {"(.*?)", "(?:)(.*?)"},
+    };
+    const std::string texts[] = {
+        "", "a", "ab", "aab", "bab", "xa\nb ab", "<mms <mms a /> b />", "<mms  /><mms />",
+        "<Nodes name=\"A\"><mms x /></Nodes></Nodes><Nodes name=\"<Nodes name=\"B\"></Nodes>",
+        "<mms \0 \xFF />"s,
+    };
+    for (const auto& [literal, general] : patterns) {
+        Regex fast;
+        Regex slow;
+        ASSERT_TRUE(fast.Compile(literal));
+        ASSERT_TRUE(slow.Compile(general));
+        for (const std::string& text : texts) {
+            for (int group : {0, 1}) {
+                EXPECT_EQ(Groups(fast, text, group), Groups(slow, text, group)) << literal << " on " << text;
+            }
+        }
+    }
+}
+
 TEST(RegexTest, EmptyMatchesMoveOn) {
     Regex regex;
     ASSERT_TRUE(regex.Compile("a*"));
