@@ -1,0 +1,42 @@
+#pragma once
+// The request engine: one HTTP exchange over the WinINet-shaped layer, with default header lines,
+// cookies, an optional proxy, the raw response headers, and permanent redirects followed by the
+// engine itself. Runs synchronously on the calling thread and keeps no state between calls.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The agent sent when the extra header lines hold no User-Agent line.
+inline constexpr std::string_view DefaultUserAgent =
+    "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1; TQ8RV; .NET CLR 2.0.50727; .NET CLR 3.0.04506.648; "
+    ".NET CLR 3.5.21022)";
+
+// How many permanent-redirect re-requests one call chains at most; the response that would start
+// one more gives the result.
+inline constexpr int MaxPermanentRedirects = 10;
+
+// The optional arguments of WebRequest, in their order. A null pointer leaves an in/out argument
+// out: the engine then works on a scratch text of its own that starts empty. Whether an argument
+// was given matters for cookies and proxy alone.
+struct WebRequestArguments {
+    int method = 0;                           // 1: POST; other values GET; every value but 0 sends a body
+    std::string_view postText;                // the body as text, when postBytes is empty
+    std::string* cookies = nullptr;           // in/out: sent when not empty; given: merged with the reply's
+    std::string* returnedCookies = nullptr;   // out: the reply's Set-Cookie items
+    std::string* extraHeaders = nullptr;      // in/out: header lines, CR LF between; defaults appended
+    std::string* redirectAddress = nullptr;   // in/out: the Location value, else (if empty) the raw headers
+    bool noRedirect = false;                  // true: the layer follows no redirect itself
+    std::string* postBytes = nullptr;         // in/out: the body; set from postText when empty
+    std::optional<std::string> proxy;         // given: access through "http=" followed by it
+    std::string* responseHeaders = nullptr;   // out: the raw response header text
+};
+
+// Sends one request to address and returns the response body; empty bytes when the request could
+// not be opened, and whatever arrived when the exchange broke off. A response whose status line
+// reads "HTTP/1.1 301 Moved..." is followed by re-requesting the Location value followed by the
+// current path, at most MaxPermanentRedirects times. Never throws on outside input.
+std::string WebRequest(std::string_view address, WebRequestArguments arguments = {});
+
+// GET of address alone: the body as text up to its first zero byte; empty on every failure.
+std::string FetchPageText(std::string_view address);
