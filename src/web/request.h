@@ -21,14 +21,14 @@ inline constexpr int MaxPermanentRedirects = 10;
 // was given matters for cookies and proxy alone.
 struct WebRequestArguments {
     int method = 0;                           // 1: POST; other values GET; every value but 0 sends a body
-    std::string_view postText;                // the body as text, when postBytes is empty
+    std::string_view postText{};              // the body as text, when postBytes is empty
     std::string* cookies = nullptr;           // in/out: sent when not empty; given: merged with the reply's
     std::string* returnedCookies = nullptr;   // out: the reply's Set-Cookie items
     std::string* extraHeaders = nullptr;      // in/out: header lines, CR LF between; defaults appended
     std::string* redirectAddress = nullptr;   // in/out: the Location value, else (if empty) the raw headers
     bool noRedirect = false;                  // true: the layer follows no redirect itself
     std::string* postBytes = nullptr;         // in/out: the body; set from postText when empty
-    std::optional<std::string> proxy;         // given: access through "http=" followed by it
+    std::optional<std::string> proxy{};       // given: access through "http=" followed by it
     std::string* responseHeaders = nullptr;   // out: the raw response header text
 };
 
