@@ -1,0 +1,573 @@
+// Unit kinds that GtkBuilder cannot express by itself (shape boxes, picture boxes), unit geometry,
+// and the properties that handlers read and write.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <numbers>
+#include <optional>
+
+#include "platform/toolkit.h"
+#include "platform/toolkit_gtk_private.h"
+
+namespace toolkit_gtk {
+namespace {
+
+constexpr std::int64_t DefaultColour = 0xFF000000;
+constexpr double Pi = std::numbers::pi;
+
+// Colours, font face and weight that handlers set on one widget, as a style sheet of its own.
+struct StyleOverride {
+    std::optional<std::uint32_t> textColour;
+    std::optional<std::uint32_t> backColour;
+    std::optional<std::string> fontFace;
+    std::optional<bool> bold;
+    GObjectPtr<GtkCssProvider> provider;
+};
+
+GQuark StyleQuark() {
+    static const GQuark quark = g_quark_from_static_string("chenglan-style-override");
+    return quark;
+}
+
+GQuark ShapeQuark() {
+    static const GQuark quark = g_quark_from_static_string("chenglan-shape");
+    return quark;
+}
+
+bool HasClass(GtkWidget* widget, const char* name) {
+    return gtk_style_context_has_class(gtk_widget_get_style_context(widget), name);
+}
+
+// The shape number a shape box stores as its "shape-N" style class; 0 when none.
+std::int64_t StoredShape(GtkWidget* widget) {
+    for (int shape = 0; shape <= 7; ++shape) {
+        const std::string name = "shape-" + std::to_string(shape);
+        if (HasClass(widget, name.c_str())) {
+            return shape;
+        }
+    }
+    return 0;
+}
+
+GdkRGBA BackgroundColour(GtkWidget* widget) {
+    GtkStyleContext* context = gtk_widget_get_style_context(widget);
+    GdkRGBA* colour = nullptr;
+    gtk_style_context_get(context, gtk_style_context_get_state(context), GTK_STYLE_PROPERTY_BACKGROUND_COLOR,
+                          &colour, nullptr);
+    GdkRGBA result{0, 0, 0, 0};
+    if (colour != nullptr) {
+        result = *colour;
+        gdk_rgba_free(colour);
+    }
+    return result;
+}
+
+// Shapes: 0 rectangle, 1 square, 2 ellipse, 3 circle, 4 rounded rectangle, 5 rounded square,
+// 6 horizontal line, 7 vertical line; squares and circles are centred in the box.
+void TraceShape(cairo_t* cr, std::int64_t shape, double width, double height) {
+    const double side = std::min(width, height);
+    double x = 0;
+    double y = 0;
+    double w = width;
+    double h = height;
+    if (shape == 1 || shape == 3 || shape == 5) {
+        x = (width - side) / 2;
+        y = (height - side) / 2;
+        w = side;
+        h = side;
+    }
+    switch (shape) {
+    case 2:
+    case 3:
+        cairo_save(cr);
+        cairo_translate(cr, x + w / 2, y + h / 2);
+        cairo_scale(cr, w / 2, h / 2);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * Pi);
+        cairo_restore(cr);
+        break;
+    case 4:
+    case 5: {
+        const double r = std::min(w, h) / 6;
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x + w - r, y + r, r, -Pi / 2, 0);
+        cairo_arc(cr, x + w - r, y + h - r, r, 0, Pi / 2);
+        cairo_arc(cr, x + r, y + h - r, r, Pi / 2, Pi);
+        cairo_arc(cr, x + r, y + r, r, Pi, 3 * Pi / 2);
+        cairo_close_path(cr);
+        break;
+    }
+    case 6:
+        cairo_rectangle(cr, 0, std::floor(height / 2), width, 1);
+        break;
+    case 7:
+        cairo_rectangle(cr, std::floor(width / 2), 0, 1, height);
+        break;
+    default:
+        cairo_rectangle(cr, x, y, w, h);
+        break;
+    }
+}
+
+gboolean DrawShapeBox(GtkWidget* widget, cairo_t* cr, gpointer) {
+    if (!gtk_cairo_should_draw_window(cr, gtk_layout_get_bin_window(GTK_LAYOUT(widget)))) {
+        return FALSE;
+    }
+    const GdkRGBA fill = BackgroundColour(widget);
+    const std::int64_t shape = GPOINTER_TO_INT(g_object_get_qdata(G_OBJECT(widget), ShapeQuark()));
+    gdk_cairo_set_source_rgba(cr, &fill);
+    TraceShape(cr, shape, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget));
+    cairo_fill(cr);
+    return FALSE;  // the children are drawn over the shape
+}
+
+gboolean DrawPictureBox(GtkWidget* widget, cairo_t* cr, gpointer) {
+    GtkStyleContext* context = gtk_widget_get_style_context(widget);
+    const int width = gtk_widget_get_allocated_width(widget);
+    const int height = gtk_widget_get_allocated_height(widget);
+    gtk_render_background(context, cr, 0, 0, width, height);
+    gtk_render_frame(context, cr, 0, 0, width, height);
+    return FALSE;
+}
+
+std::string CssColour(std::uint32_t colour) {
+    char text[32];
+    std::snprintf(text, sizeof text, "rgb(%u,%u,%u)", colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    return text;
+}
+
+std::int64_t WindowsColour(const GdkRGBA& colour) {
+    if (colour.alpha <= 0.0) {
+        return DefaultColour;
+    }
+    const auto channel = [](double value) { return static_cast<std::int64_t>(std::lround(value * 255.0)); };
+    return channel(colour.red) | (channel(colour.green) << 8) | (channel(colour.blue) << 16);
+}
+
+// A CSS string literal: quotes and backslashes escaped, the rest as it is.
+std::string CssString(std::string_view text) {
+    std::string quoted = "\"";
+    for (char c : ValidUtf8(text)) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+        }
+        if (c == '\n' || c == '\r') {
+            continue;
+        }
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+StyleOverride& OverrideOf(GtkWidget* widget) {
+    auto* style = static_cast<StyleOverride*>(g_object_get_qdata(G_OBJECT(widget), StyleQuark()));
+    if (style == nullptr) {
+        style = new StyleOverride;
+        g_object_set_qdata_full(G_OBJECT(widget), StyleQuark(), style,
+                                [](gpointer data) { delete static_cast<StyleOverride*>(data); });
+    }
+    return *style;
+}
+
+void ApplyOverride(GtkWidget* widget, StyleOverride& style) {
+    std::string css = "* {";
+    if (style.textColour) {
+        css += " color: " + CssColour(*style.textColour) + ";";
+    }
+    if (style.backColour) {
+        css += " background-color: " + CssColour(*style.backColour) + "; background-image: none;";
+    }
+    if (style.fontFace) {
+        css += " font-family: " + CssString(*style.fontFace) + ";";
+    }
+    if (style.bold) {
+        css += *style.bold ? " font-weight: bold;" : " font-weight: normal;";
+    }
+    css += " }";
+    if (!style.provider) {
+        style.provider.Reset(gtk_css_provider_new());
+        gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(style.provider.Get()),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+    }
+    gtk_css_provider_load_from_data(style.provider.Get(), css.c_str(), -1, nullptr);
+    gtk_widget_queue_draw(widget);
+}
+
+std::optional<std::uint32_t> ColourValue(std::int64_t value) {
+    if (value == DefaultColour) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value & 0xFFFFFF);
+}
+
+// The GtkLabel that shows a unit's text: the unit itself or the label inside it.
+GtkLabel* LabelOf(GtkWidget* widget) {
+    if (GTK_IS_LABEL(widget)) {
+        return GTK_LABEL(widget);
+    }
+    if (GTK_IS_BIN(widget)) {
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget));
+        return child != nullptr && GTK_IS_LABEL(child) ? GTK_LABEL(child) : nullptr;
+    }
+    return nullptr;
+}
+
+std::string ReadCaption(GObject* object) {
+    const char* text = nullptr;
+    if (GTK_IS_WINDOW(object)) {
+        text = gtk_window_get_title(GTK_WINDOW(object));
+    } else if (GTK_IS_ENTRY(object)) {
+        text = gtk_entry_get_text(GTK_ENTRY(object));
+    } else if (GTK_IS_FRAME(object)) {
+        text = gtk_frame_get_label(GTK_FRAME(object));
+    } else if (GTK_IS_MENU_ITEM(object)) {
+        text = gtk_menu_item_get_label(GTK_MENU_ITEM(object));
+    } else if (GTK_IS_BUTTON(object)) {
+        text = gtk_button_get_label(GTK_BUTTON(object));
+    } else if (GtkLabel* label = GTK_IS_WIDGET(object) ? LabelOf(GTK_WIDGET(object)) : nullptr) {
+        text = gtk_label_get_text(label);
+    }
+    return text != nullptr ? std::string(text) : std::string();
+}
+
+void WriteCaption(GObject* object, std::string_view value) {
+    const std::string text = ValidUtf8(value);
+    if (GTK_IS_WINDOW(object)) {
+        gtk_window_set_title(GTK_WINDOW(object), text.c_str());
+    } else if (GTK_IS_ENTRY(object)) {
+        gtk_entry_set_text(GTK_ENTRY(object), text.c_str());
+    } else if (GTK_IS_FRAME(object)) {
+        gtk_frame_set_label(GTK_FRAME(object), text.c_str());
+    } else if (GTK_IS_MENU_ITEM(object)) {
+        gtk_menu_item_set_label(GTK_MENU_ITEM(object), text.c_str());
+    } else if (GTK_IS_BUTTON(object)) {
+        gtk_button_set_label(GTK_BUTTON(object), text.c_str());
+    } else if (GtkLabel* label = GTK_IS_WIDGET(object) ? LabelOf(GTK_WIDGET(object)) : nullptr) {
+        if (HasClass(GTK_WIDGET(label), "link-label")) {
+            gchar* escaped = g_markup_escape_text(text.c_str(), -1);
+            const std::string markup = std::string("<a href=\"#\">") + escaped + "</a>";
+            g_free(escaped);
+            gtk_label_set_markup(label, markup.c_str());
+        } else {
+            gtk_label_set_text(label, text.c_str());
+        }
+    }
+}
+
+std::string ReadFontFace(GtkWidget* widget) {
+    StyleOverride& style = OverrideOf(widget);
+    if (style.fontFace) {
+        return *style.fontFace;
+    }
+    GtkStyleContext* context = gtk_widget_get_style_context(widget);
+    PangoFontDescription* font = nullptr;
+    gtk_style_context_get(context, gtk_style_context_get_state(context), GTK_STYLE_PROPERTY_FONT, &font, nullptr);
+    std::string family;
+    if (font != nullptr) {
+        const char* name = pango_font_description_get_family(font);
+        family = name != nullptr ? name : "";
+        pango_font_description_free(font);
+    }
+    return family;
+}
+
+std::int64_t ReadStyleNumber(GtkWidget* widget, NumberProperty property) {
+    StyleOverride& style = OverrideOf(widget);
+    GtkStyleContext* context = gtk_widget_get_style_context(widget);
+    switch (property) {
+    case NumberProperty::TextColour: {
+        if (style.textColour) {
+            return *style.textColour;
+        }
+        GdkRGBA colour;
+        gtk_style_context_get_color(context, gtk_style_context_get_state(context), &colour);
+        return WindowsColour(colour);
+    }
+    case NumberProperty::BackColour:
+    case NumberProperty::FillColour:
+        return style.backColour ? std::int64_t{*style.backColour} : WindowsColour(BackgroundColour(widget));
+    case NumberProperty::Bold: {
+        if (style.bold) {
+            return *style.bold ? 1 : 0;
+        }
+        PangoFontDescription* font = nullptr;
+        gtk_style_context_get(context, gtk_style_context_get_state(context), GTK_STYLE_PROPERTY_FONT, &font, nullptr);
+        const bool bold = font != nullptr && pango_font_description_get_weight(font) >= PANGO_WEIGHT_SEMIBOLD;
+        if (font != nullptr) {
+            pango_font_description_free(font);
+        }
+        return bold ? 1 : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+void PlaceWindow(WindowState& state) {
+    gtk_window_move(state.window, state.left, state.top);
+}
+
+// Placement 1 centres the window on its monitor's work area; the window keeps that place after.
+void CentreWindow(WindowState& state) {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(state.window));
+    GdkMonitor* monitor = window != nullptr ? gdk_display_get_monitor_at_window(display, window)
+                                            : gdk_display_get_primary_monitor(display);
+    if (monitor == nullptr) {
+        monitor = gdk_display_get_monitor(display, 0);
+    }
+    if (monitor == nullptr) {
+        return;
+    }
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(state.window, &width, &height);
+    state.left = area.x + (area.width - width) / 2;
+    state.top = area.y + (area.height - height) / 2;
+    PlaceWindow(state);
+}
+
+// GtkFixed and GtkLayout give a child at least its minimum size, which a theme's font can make a
+// pixel or two larger than the layout's box. A unit is laid out as its layout says: each child that
+// has a size of its own gets exactly that size.
+void KeepExactSizes(GtkWidget* container, GdkRectangle*, gpointer) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(container));
+    for (GList* link = children; link != nullptr; link = link->next) {
+        GtkWidget* child = GTK_WIDGET(link->data);
+        int width = -1;
+        int height = -1;
+        gtk_widget_get_size_request(child, &width, &height);
+        GtkAllocation allocation;
+        gtk_widget_get_allocation(child, &allocation);
+        if (!gtk_widget_get_visible(child) || width < 0 || height < 0 ||
+            (allocation.width == width && allocation.height == height)) {
+            continue;
+        }
+        allocation.width = width;
+        allocation.height = height;
+        gtk_widget_size_allocate(child, &allocation);
+    }
+    g_list_free(children);
+}
+
+GQuark ExactQuark() {
+    static const GQuark quark = g_quark_from_static_string("chenglan-exact-sizes");
+    return quark;
+}
+
+void KeepChildrenExact(GtkWidget* container) {
+    if (container == nullptr || g_object_get_qdata(G_OBJECT(container), ExactQuark()) != nullptr) {
+        return;
+    }
+    g_object_set_qdata(G_OBJECT(container), ExactQuark(), GINT_TO_POINTER(1));
+    g_signal_connect_after(container, "size-allocate", G_CALLBACK(KeepExactSizes), nullptr);
+}
+
+}  // namespace
+
+void PrepareUnits(WindowState& state) {
+    for (auto& [unitId, object] : state.units) {
+        if (GtkWidget* placed = GTK_IS_WIDGET(object) ? PlacedWidget(GTK_WIDGET(object)) : nullptr) {
+            KeepChildrenExact(gtk_widget_get_parent(placed));
+        }
+    }
+    for (auto& [unitId, object] : state.units) {
+        if (GTK_IS_TREE_VIEW(object)) {
+            PrepareTree(state, unitId, GTK_TREE_VIEW(object));
+            continue;
+        }
+        if (!GTK_IS_WIDGET(object)) {
+            continue;
+        }
+        GtkWidget* widget = GTK_WIDGET(object);
+        if (GTK_IS_ENTRY(widget)) {
+            // An edit box is as narrow as its layout says, not the theme's 150-pixel minimum.
+            gtk_entry_set_width_chars(GTK_ENTRY(widget), 0);
+        }
+        if (GTK_IS_LABEL(widget) && !gtk_label_get_line_wrap(GTK_LABEL(widget)) &&
+            gtk_label_get_ellipsize(GTK_LABEL(widget)) == PANGO_ELLIPSIZE_NONE) {
+            // A text wider than its label ends in an ellipsis instead of widening the label.
+            gtk_label_set_ellipsize(GTK_LABEL(widget), PANGO_ELLIPSIZE_END);
+        }
+        if (HasClass(widget, "shape-box")) {
+            // A layout has windows of its own, which clip the children (a browser view) to the box,
+            // and it keeps its size whatever the children reach.
+            if (!GTK_IS_LAYOUT(widget)) {
+                FailLoudly(std::string(state.layout.resourcePath) + ": shape box \"" + gtk_widget_get_name(widget) +
+                           "\" must be a GtkLayout");
+            }
+            g_object_set_qdata(object, ShapeQuark(), GINT_TO_POINTER(StoredShape(widget)));
+            g_signal_connect(widget, "draw", G_CALLBACK(DrawShapeBox), nullptr);
+        } else if (HasClass(widget, "picture-box")) {
+            g_signal_connect(widget, "draw", G_CALLBACK(DrawPictureBox), nullptr);
+        }
+    }
+}
+
+}  // namespace toolkit_gtk
+
+using namespace toolkit_gtk;
+
+void MoveUnit(UnitRef unit, std::optional<int> left, std::optional<int> top, std::optional<int> width,
+              std::optional<int> height) {
+    WindowState* state = FindWindow(unit.windowId);
+    GtkWidget* widget = FindWidget(unit);
+    if (state == nullptr || widget == nullptr) {
+        return;
+    }
+    if (GTK_IS_WINDOW(widget)) {
+        state->left = left.value_or(state->left);
+        state->top = top.value_or(state->top);
+        PlaceWindow(*state);
+        if (width || height) {
+            int currentWidth = 0;
+            int currentHeight = 0;
+            gtk_window_get_size(state->window, &currentWidth, &currentHeight);
+            gtk_window_resize(state->window, std::max(1, width.value_or(currentWidth)),
+                              std::max(1, height.value_or(currentHeight)));
+        }
+        return;
+    }
+    GtkWidget* placed = PlacedWidget(widget);
+    if (placed == nullptr) {
+        return;
+    }
+    GtkWidget* parent = gtk_widget_get_parent(placed);
+    int x = 0;
+    int y = 0;
+    gtk_container_child_get(GTK_CONTAINER(parent), placed, "x", &x, "y", &y, nullptr);
+    x = left.value_or(x);
+    y = top.value_or(y);
+    if (GTK_IS_FIXED(parent)) {
+        gtk_fixed_move(GTK_FIXED(parent), placed, x, y);
+    } else {
+        gtk_layout_move(GTK_LAYOUT(parent), placed, x, y);
+    }
+    if (width || height) {
+        int currentWidth = 0;
+        int currentHeight = 0;
+        gtk_widget_get_size_request(placed, &currentWidth, &currentHeight);
+        gtk_widget_set_size_request(placed, std::max(0, width.value_or(currentWidth)),
+                                    std::max(0, height.value_or(currentHeight)));
+    }
+}
+
+std::string ReadProperty(UnitRef unit, TextProperty property) {
+    GObject* object = FindUnit(unit);
+    if (object == nullptr) {
+        return {};
+    }
+    switch (property) {
+    case TextProperty::Content:
+    case TextProperty::Caption:
+        return ReadCaption(object);
+    case TextProperty::Address:
+        return WEBKIT_IS_WEB_VIEW(object) ? CurrentAddress(WEBKIT_WEB_VIEW(object)) : std::string();
+    case TextProperty::FontFace:
+        return GTK_IS_WIDGET(object) ? ReadFontFace(GTK_WIDGET(object)) : std::string();
+    }
+    return {};
+}
+
+void WriteProperty(UnitRef unit, TextProperty property, std::string_view value) {
+    GObject* object = FindUnit(unit);
+    if (object == nullptr) {
+        return;
+    }
+    switch (property) {
+    case TextProperty::Content:
+    case TextProperty::Caption:
+        WriteCaption(object, value);
+        break;
+    case TextProperty::Address:
+        if (WEBKIT_IS_WEB_VIEW(object)) {
+            LoadAddress(WEBKIT_WEB_VIEW(object), value);
+        }
+        break;
+    case TextProperty::FontFace:
+        if (GTK_IS_WIDGET(object)) {
+            GtkWidget* widget = GTK_WIDGET(object);
+            GtkWidget* styled = LabelOf(widget) != nullptr ? GTK_WIDGET(LabelOf(widget)) : widget;
+            StyleOverride& style = OverrideOf(styled);
+            style.fontFace = std::string(value);
+            ApplyOverride(styled, style);
+        }
+        break;
+    }
+}
+
+std::int64_t ReadProperty(UnitRef unit, NumberProperty property) {
+    // Progress-bar values may be read from any thread: they never touch a widget.
+    if (property == NumberProperty::Maximum || property == NumberProperty::Position) {
+        return ReadProgress(unit, property);
+    }
+    if (property == NumberProperty::CurrentItem) {
+        return ReadCurrentItem(unit);
+    }
+    WindowState* state = FindWindow(unit.windowId);
+    GtkWidget* widget = FindWidget(unit);
+    if (state == nullptr || widget == nullptr) {
+        return 0;
+    }
+    switch (property) {
+    case NumberProperty::Top:
+        return state->top;
+    case NumberProperty::Placement:
+        return state->placement;
+    case NumberProperty::Shape:
+        return GPOINTER_TO_INT(g_object_get_qdata(G_OBJECT(widget), ShapeQuark()));
+    default: {
+        GtkLabel* label = LabelOf(widget);
+        return ReadStyleNumber(label != nullptr ? GTK_WIDGET(label) : widget, property);
+    }
+    }
+}
+
+void WriteProperty(UnitRef unit, NumberProperty property, std::int64_t value) {
+    if (property == NumberProperty::Maximum || property == NumberProperty::Position) {
+        WriteProgress(unit, property, value);  // any thread: queued for the UI thread
+        return;
+    }
+    if (property == NumberProperty::CurrentItem) {
+        WriteCurrentItem(unit, static_cast<TreeItem>(value));
+        return;
+    }
+    WindowState* state = FindWindow(unit.windowId);
+    GtkWidget* widget = FindWidget(unit);
+    if (state == nullptr || widget == nullptr) {
+        return;
+    }
+    switch (property) {
+    case NumberProperty::Top:
+        state->top = static_cast<int>(value);
+        PlaceWindow(*state);
+        break;
+    case NumberProperty::Placement:
+        state->placement = value;
+        if (value == 1) {
+            CentreWindow(*state);
+        }
+        break;
+    case NumberProperty::Shape:
+        g_object_set_qdata(G_OBJECT(widget), ShapeQuark(), GINT_TO_POINTER(static_cast<int>(value)));
+        gtk_widget_queue_draw(widget);
+        break;
+    default: {
+        GtkLabel* label = LabelOf(widget);
+        GtkWidget* styled = label != nullptr ? GTK_WIDGET(label) : widget;
+        StyleOverride& style = OverrideOf(styled);
+        if (property == NumberProperty::TextColour) {
+            style.textColour = ColourValue(value);
+        } else if (property == NumberProperty::BackColour || property == NumberProperty::FillColour) {
+            style.backColour = ColourValue(value);
+        } else if (property == NumberProperty::Bold) {
+            style.bold = value != 0;
+        }
+        ApplyOverride(styled, style);
+        break;
+    }
+    }
+}

@@ -1,0 +1,118 @@
+// Starts the real program under the test display: the login window appears with its exact title,
+// and closing it as a window manager does ends the process with exit code 0.
+
+#include <gtest/gtest.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr const char* LoginTitle = "澄岚影匣 - 常规档1.1.0.4版本";
+
+// Windows whose name holds the text, as xdotool finds them.
+std::vector<Window> SearchWindows(const std::string& text) {
+    std::vector<Window> found;
+    const std::string command = "xdotool search --name '" + text + "' 2>/dev/null";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        unsigned long id = 0;
+        while (std::fscanf(pipe, "%lu", &id) == 1) {
+            found.push_back(static_cast<Window>(id));
+        }
+        pclose(pipe);
+    }
+    return found;
+}
+
+std::string WindowTitle(Display* display, Window window) {
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+            Success &&
+        data != nullptr) {
+        title.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+    }
+    return title;
+}
+
+// What a window manager sends when the user presses the close button.
+void SendDeleteWindow(Display* display, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+TEST(StartupTest, LoginWindowAppearsAndClosingItEndsTheProgram) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        GTEST_SKIP() << "needs an X display";
+    }
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        execl(CHENGLAN_BINARY, CHENGLAN_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    Window login = 0;
+    for (int attempt = 0; attempt < 300 && login == 0; ++attempt) {
+        for (Window candidate : SearchWindows("常规档1.1.0.4版本")) {
+            if (WindowTitle(display, candidate) == LoginTitle) {
+                login = candidate;
+            }
+        }
+        if (login == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    if (login == 0) {
+        kill(program, SIGKILL);
+        waitpid(program, nullptr, 0);
+        XCloseDisplay(display);
+        FAIL() << "the login window did not appear";
+    }
+
+    SendDeleteWindow(display, login);
+    XCloseDisplay(display);
+
+    int status = 0;
+    pid_t ended = 0;
+    for (int attempt = 0; attempt < 300 && ended == 0; ++attempt) {
+        ended = waitpid(program, &status, WNOHANG);
+        if (ended == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    if (ended == 0) {
+        kill(program, SIGKILL);
+        waitpid(program, nullptr, 0);
+        FAIL() << "the program did not end when its only window was closed";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace

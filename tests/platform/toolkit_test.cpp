@@ -1,0 +1,335 @@
+// The window toolkit with real GTK widgets: layouts, the message loop, events and properties.
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <thread>
+
+#include "accounts/login_window.h"
+#include "platform/toolkit.h"
+#include "platform/toolkit_testing.h"
+#include "test_layouts.h"
+
+namespace {
+
+using namespace test_layouts;
+using toolkit_testing::RunUntil;
+using toolkit_testing::UnitWidget;
+
+constexpr std::uint32_t LoginWindowId = 0x52010001;
+constexpr WindowRef LoginWindowRef{LoginWindowId, 0x06010000};
+
+class ToolkitTest : public testing::Test {
+protected:
+    void TearDown() override {
+        UnloadWindow(LoginWindowRef);
+        CloseAll();
+    }
+};
+
+struct LoginUnitCase {
+    const char* name;
+    std::uint32_t unitId;
+    const char* type;
+    Geometry geometry;
+    const char* parent;
+    const char* caption;
+    bool tabStop;
+};
+
+// The login window's table: kinds, positions relative to the parent unit, sizes, texts, tab stops.
+const LoginUnitCase loginUnits[] = {
+    {"AdvertView", 0x16011BF6, "WebKitWebView", {-12, -17, 476, 113}, "AdvertFrame", "", true},
+    {"AdvertFrame", 0x16011BF5, "GtkLayout", {0, 0, 445, 72}, "LoginBackground", "", false},
+    {"LoginButton", 0x16011AD7, "GtkButton", {251, 208, 80, 24}, "LoginBackground", "登录", true},
+    {"RegisterButton", 0x16011AD6, "GtkButton", {80, 209, 80, 24}, "LoginBackground", "注册", true},
+    {"PasswordEdit", 0x16011AD4, "GtkEntry", {177, 144, 152, 24}, "LoginBackground", "", true},
+    {"PasswordLabel", 0x16011AD5, "GtkLabel", {89, 144, 64, 24}, "LoginBackground", "影院密码：", false},
+    {"AccountEdit", 0x16011AD3, "GtkEntry", {179, 106, 152, 24}, "LoginBackground", "", true},
+    {"AccountLabel", 0x16011AD2, "GtkLabel", {88, 108, 64, 24}, "LoginBackground", "影院帐号：", false},
+    {"LoginBackground", 0x16011AD1, "GtkFixed", {0, 0, 520, 264}, "LoginWindow", "", false},
+};
+
+TEST_F(ToolkitTest, LoginWindowBuildsAsItsTableSays) {
+    LoadFirstWindow(LoginWindow);
+    ASSERT_TRUE(WindowExists(LoginWindowRef));
+    ASSERT_TRUE(WaitUntilShown({LoginWindowId, 0x16011AD7}));
+
+    auto* window = GTK_WINDOW(UnitWidget({LoginWindowId, LoginWindowRef.windowUnitId}));
+    EXPECT_STREQ(gtk_window_get_title(window), "澄岚影匣 - 常规档1.1.0.4版本");
+    EXPECT_EQ(ReadProperty(UnitRef{LoginWindowId, LoginWindowRef.windowUnitId}, TextProperty::Caption),
+              "澄岚影匣 - 常规档1.1.0.4版本");
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(window, &width, &height);
+    EXPECT_EQ(width, 449);
+    EXPECT_EQ(height, 292);
+    EXPECT_EQ(ReadProperty(UnitRef{LoginWindowId, LoginWindowRef.windowUnitId}, NumberProperty::Top), 50);
+
+    std::vector<std::string> names{"LoginWindow"};
+    for (const LoginUnitCase& c : loginUnits) {
+        names.emplace_back(c.name);
+    }
+    for (const LoginUnitCase& c : loginUnits) {
+        const UnitRef unit{LoginWindowId, c.unitId};
+        GtkWidget* widget = UnitWidget(unit);
+        ASSERT_NE(widget, nullptr) << c.name;
+        EXPECT_STREQ(G_OBJECT_TYPE_NAME(widget), c.type) << c.name;
+        EXPECT_EQ(GeometryOf(unit), c.geometry) << c.name;
+        EXPECT_EQ(ParentUnitName(unit, names), c.parent) << c.name;
+        EXPECT_EQ(ReadProperty(unit, TextProperty::Caption), c.caption) << c.name;
+        EXPECT_EQ(gtk_widget_get_can_focus(widget) != FALSE, c.tabStop) << c.name;
+        EXPECT_TRUE(toolkit_testing::IsUnitVisible(unit)) << c.name;
+    }
+
+    // Password input shows "*" for every character; the account box shows what is typed.
+    auto* password = GTK_ENTRY(UnitWidget({LoginWindowId, 0x16011AD4}));
+    EXPECT_FALSE(gtk_entry_get_visibility(password));
+    EXPECT_EQ(gtk_entry_get_invisible_char(password), static_cast<gunichar>('*'));
+    EXPECT_TRUE(gtk_entry_get_visibility(GTK_ENTRY(UnitWidget({LoginWindowId, 0x16011AD3}))));
+
+    // Transparent labels sit in event boxes without a window of their own, so the picture shows.
+    for (std::uint32_t label : {0x16011AD5u, 0x16011AD2u}) {
+        GtkWidget* box = gtk_widget_get_parent(UnitWidget({LoginWindowId, label}));
+        ASSERT_TRUE(GTK_IS_EVENT_BOX(box));
+        EXPECT_FALSE(gtk_event_box_get_visible_window(GTK_EVENT_BOX(box)));
+    }
+    // The advert frame clips the view: it has a window of its own for the view to be cut by.
+    EXPECT_TRUE(gtk_widget_get_has_window(UnitWidget({LoginWindowId, 0x16011BF5})));
+    EXPECT_NE(GetWindowHandle({LoginWindowId, 0x16011BF6}), 0u);
+    EXPECT_EQ(GetWindowHandle({LoginWindowId, LoginWindowRef.windowUnitId}),
+              reinterpret_cast<NativeHandle>(window));
+    EXPECT_EQ(GetWindowHandle({LoginWindowId, 0x16011AD7}), 0u) << "a button is neither window nor browser";
+}
+
+TEST_F(ToolkitTest, TestWindowBuildsEveryKind) {
+    LoadWindow(TestWindow, WindowMode::Ordinary);
+    ASSERT_TRUE(WaitUntilShown(OkButton));
+    EXPECT_EQ(counters.created, 1);
+
+    struct KindCase {
+        const char* name;
+        UnitRef unit;
+        const char* type;
+        Geometry geometry;
+    } cases[] = {
+        {"button", OkButton, "GtkButton", {10, 10, 80, 24}},
+        {"edit box", NameEdit, "GtkEntry", {10, 40, 160, 24}},
+        {"password box", SecretEdit, "GtkEntry", {10, 70, 160, 24}},
+        {"read-only box", ReadOnlyEdit, "GtkEntry", {10, 100, 160, 24}},
+        {"label", NoteLabel, "GtkLabel", {200, 10, 120, 16}},
+        {"transparent label", PressLabel, "GtkLabel", {200, 30, 100, 24}},
+        {"group box", Group, "GtkFrame", {200, 60, 180, 200}},
+        {"tree", Tree, "GtkTreeView", {8, 20, 164, 120}},
+        {"progress bar", Bar, "GtkProgressBar", {8, 150, 164, 14}},
+        {"shape box", Shape, "GtkLayout", {10, 130, 100, 60}},
+        {"label in a shape box", InnerLabel, "GtkLabel", {2, 2, 96, 56}},
+        {"browser view", Browser, "WebKitWebView", {10, 200, 96, 24}},
+    };
+    for (const KindCase& c : cases) {
+        GtkWidget* widget = UnitWidget(c.unit);
+        ASSERT_NE(widget, nullptr) << c.name;
+        EXPECT_STREQ(G_OBJECT_TYPE_NAME(widget), c.type) << c.name;
+        EXPECT_EQ(GeometryOf(c.unit), c.geometry) << c.name;
+    }
+    EXPECT_EQ(ReadProperty(Group, TextProperty::Caption), "分组");
+    EXPECT_EQ(ReadProperty(ReadOnlyEdit, TextProperty::Content), "只读");
+    EXPECT_FALSE(gtk_editable_get_editable(GTK_EDITABLE(UnitWidget(ReadOnlyEdit))));
+    EXPECT_FALSE(toolkit_testing::IsUnitVisible(HiddenButton)) << "a unit stored invisible stays hidden";
+    EXPECT_TRUE(GTK_IS_MENU(UnitWidget(Menu)));
+    EXPECT_EQ(ReadProperty(Bar, NumberProperty::Maximum), 100);
+    EXPECT_EQ(ReadProperty(Bar, NumberProperty::Position), 0);
+    EXPECT_EQ(ReadProperty(Shape, NumberProperty::Shape), 1);
+}
+
+TEST_F(ToolkitTest, MessageLoopRunsWhileAnyWindowIsOpen) {
+    LoadWindow(TestWindow, WindowMode::Ordinary);
+    LoadWindow(OtherWindow, WindowMode::Ordinary);
+    struct Script {
+        bool otherUnloaded = false;
+        bool loopRanOn = false;
+        bool lastUnloaded = false;
+    } script;
+    g_timeout_add(
+        50,
+        [](gpointer data) -> gboolean {
+            UnloadWindow(OtherWindowRef);
+            static_cast<Script*>(data)->otherUnloaded = true;
+            return G_SOURCE_REMOVE;
+        },
+        &script);
+    g_timeout_add(
+        250,
+        [](gpointer data) -> gboolean {
+            auto* s = static_cast<Script*>(data);
+            s->loopRanOn = s->otherUnloaded && WindowExists(TestWindowRef);
+            UnloadWindow(TestWindowRef);
+            s->lastUnloaded = true;
+            return G_SOURCE_REMOVE;
+        },
+        &script);
+    RunMessageLoop();
+    EXPECT_TRUE(script.otherUnloaded);
+    EXPECT_TRUE(script.loopRanOn) << "unloading one of two windows must not end the loop";
+    EXPECT_TRUE(script.lastUnloaded) << "the loop returned before the last window was unloaded";
+    EXPECT_FALSE(WindowExists(TestWindowRef));
+    EXPECT_FALSE(WindowExists(OtherWindowRef));
+}
+
+TEST_F(ToolkitTest, WindowIsOpenedOnceAndClosedByItsCloseButton) {
+    LoadWindow(OtherWindow, WindowMode::Ordinary);
+    GtkWidget* first = UnitWidget({OtherWindowId, OtherWindowRef.windowUnitId});
+    LoadWindow(OtherWindow, WindowMode::Ordinary);
+    EXPECT_EQ(UnitWidget({OtherWindowId, OtherWindowRef.windowUnitId}), first);
+    EXPECT_EQ(counters.otherCreated, 1) << "an open window is brought to the front, not opened again";
+
+    ASSERT_TRUE(WaitUntilShown({OtherWindowId, OtherWindowRef.windowUnitId}));
+    gtk_window_close(GTK_WINDOW(first));  // what the window manager's close button does
+    EXPECT_TRUE(RunUntil([] { return !WindowExists(OtherWindowRef); }));
+    EXPECT_FALSE(WindowExists({OtherWindowId, 0}));
+    EXPECT_FALSE(WindowExists({0, 0}));
+}
+
+TEST_F(ToolkitTest, DialogReturnsWhenItCloses) {
+    LoadWindow(TestWindow, WindowMode::Ordinary);
+    g_timeout_add(
+        100,
+        [](gpointer) -> gboolean {
+            EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(UnitWidget({OtherWindowId, OtherWindowRef.windowUnitId}))));
+            toolkit_testing::ClickButton(CloseButton);
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
+    LoadWindow(OtherWindow, WindowMode::Dialog);
+    EXPECT_EQ(counters.otherCreated, 1);
+    EXPECT_FALSE(WindowExists(OtherWindowRef));
+    EXPECT_TRUE(WindowExists(TestWindowRef));
+}
+
+TEST_F(ToolkitTest, EventsReachTheirHandlers) {
+    LoadWindow(TestWindow, WindowMode::Ordinary);
+    ASSERT_TRUE(WaitUntilShown(OkButton));
+
+    toolkit_testing::ClickButton(OkButton);
+    EXPECT_EQ(counters.clicked, 1);
+
+    toolkit_testing::PressLeftButton(PressLabel);
+    EXPECT_EQ(counters.pressed, 1);
+
+    toolkit_testing::ChooseMenuItem(FirstItem);
+    toolkit_testing::ChooseMenuItem(NestedItem);
+    toolkit_testing::ChooseMenuItem(SubMenuItem);  // opens a submenu: no chosen event of its own
+    EXPECT_EQ(counters.firstChosen, 1);
+    EXPECT_EQ(counters.nestedChosen, 1);
+
+    const TreeItem category = AddTreeItem(Tree, 0, "分类", 1);
+    const TreeItem entry = AddTreeItem(Tree, category, "条目", 7);
+    ASSERT_TRUE(toolkit_testing::WaitForQueuedChanges());
+    ASSERT_TRUE(toolkit_testing::ActivateTreeItem(Tree, entry));
+    EXPECT_EQ(counters.items, 1);
+    EXPECT_EQ(counters.itemAtEvent, entry);
+
+    // The stored address "about:blank" is loaded when the window is created.
+    EXPECT_TRUE(RunUntil([] { return counters.pages >= 1; }, std::chrono::seconds(20)));
+    EXPECT_EQ(ReadProperty(Browser, TextProperty::Address), "about:blank");
+}
+
+TEST_F(ToolkitTest, HandlerMayUnloadItsOwnWindow) {
+    LoadWindow(TestWindow, WindowMode::Ordinary);
+    ASSERT_TRUE(WaitUntilShown(OkButton));
+    counters.unloadInClick = true;
+    toolkit_testing::ClickButton(OkButton);
+    EXPECT_EQ(counters.clicked, 1);
+    EXPECT_FALSE(WindowExists(TestWindowRef));
+    ProcessEvents();
+    Delay(20);  // the released widgets are freed by now; nothing may touch them
+    EXPECT_EQ(UnitWidget(OkButton), nullptr);
+}
+
+TEST_F(ToolkitTest, PropertiesAreWrittenAndReadBack) {
+    LoadWindow(TestWindow, WindowMode::Ordinary);
+    ASSERT_TRUE(WaitUntilShown(OkButton));
+
+    WriteProperty(NameEdit, TextProperty::Content, "张三 & co");
+    EXPECT_EQ(ReadProperty(NameEdit, TextProperty::Content), "张三 & co");
+    WriteProperty(OkButton, TextProperty::Caption, "好");
+    EXPECT_EQ(ReadProperty(OkButton, TextProperty::Caption), "好");
+    WriteProperty(PressLabel, TextProperty::Caption, "公告");
+    EXPECT_EQ(ReadProperty(PressLabel, TextProperty::Caption), "公告");
+    WriteProperty(UnitRef{TestWindowId, TestWindowRef.windowUnitId}, TextProperty::Caption, "新标题");
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(UnitWidget({TestWindowId, TestWindowRef.windowUnitId}))), "新标题");
+
+    struct NumberCase {
+        const char* name;
+        UnitRef unit;
+        NumberProperty property;
+        std::int64_t value;
+    } cases[] = {
+        {"label text colour", InnerLabel, NumberProperty::TextColour, 0x00FFFFFF},
+        {"label background colour", InnerLabel, NumberProperty::BackColour, 0x00FF8800},
+        {"label bold", InnerLabel, NumberProperty::Bold, 1},
+        {"shape", Shape, NumberProperty::Shape, 3},
+        {"shape fill colour", Shape, NumberProperty::FillColour, 0x000000FF},
+        {"progress maximum", Bar, NumberProperty::Maximum, 400},
+        {"progress position", Bar, NumberProperty::Position, 100},
+        {"window top", {TestWindowId, TestWindowRef.windowUnitId}, NumberProperty::Top, 30},
+    };
+    for (const NumberCase& c : cases) {
+        WriteProperty(c.unit, c.property, c.value);
+        EXPECT_EQ(ReadProperty(c.unit, c.property), c.value) << c.name;
+    }
+    // Colours reach the widget's style.
+    GdkRGBA colour;
+    GtkStyleContext* style = gtk_widget_get_style_context(UnitWidget(InnerLabel));
+    gtk_style_context_get_color(style, gtk_style_context_get_state(style), &colour);
+    EXPECT_DOUBLE_EQ(colour.red, 1.0);
+    EXPECT_DOUBLE_EQ(colour.blue, 1.0);
+    ASSERT_TRUE(toolkit_testing::WaitForQueuedChanges());
+    EXPECT_DOUBLE_EQ(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(UnitWidget(Bar))), 0.25);
+
+    WriteProperty(InnerLabel, TextProperty::FontFace, "Noto Sans CJK SC");
+    EXPECT_EQ(ReadProperty(InnerLabel, TextProperty::FontFace), "Noto Sans CJK SC");
+    WriteProperty(InnerLabel, NumberProperty::TextColour, 0xFF000000);  // back to the default colour
+    EXPECT_NE(ReadProperty(InnerLabel, NumberProperty::TextColour), 0x00FFFFFF);
+
+    MoveUnit(OkButton, 20, std::nullopt, 90);
+    EXPECT_TRUE(RunUntil([] { return GeometryOf(OkButton) == Geometry{20, 10, 90, 24}; }));
+    MoveUnit(InnerLabel, 2, 2, 50, 20);
+    EXPECT_TRUE(RunUntil([] { return GeometryOf(InnerLabel) == Geometry{2, 2, 50, 20}; }));
+
+    SetTransparency(GetWindowHandle({TestWindowId, TestWindowRef.windowUnitId}), 128);
+    EXPECT_NEAR(gtk_widget_get_opacity(UnitWidget({TestWindowId, TestWindowRef.windowUnitId})), 128 / 255.0, 0.01);
+}
+
+TEST_F(ToolkitTest, WindowExistsFromAnotherThread) {
+    LoadWindow(OtherWindow, WindowMode::Ordinary);
+    bool seen = false;
+    std::thread([&seen] { seen = WindowExists(OtherWindowRef); }).join();
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(ToolkitTest, InvalidUtf8IsShownWithReplacementCharacters) {
+    LoadWindow(TestWindow, WindowMode::Ordinary);
+    ASSERT_TRUE(WaitUntilShown(OkButton));
+    static int warnings = 0;
+    warnings = 0;
+    const guint handler = g_log_set_handler(
+        "Gtk", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
+        [](const gchar*, GLogLevelFlags, const gchar*, gpointer) { ++warnings; }, nullptr);
+
+    const std::string broken = "片\xE7\x89名\xFF";  // a cut-off character and a stray byte
+    // Each byte that is not part of a UTF-8 character is shown as one U+FFFD.
+    WriteProperty(NoteLabel, TextProperty::Caption, broken);
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(UnitWidget(NoteLabel))), "片\uFFFD\uFFFD名\uFFFD");
+    WriteProperty(OkButton, TextProperty::Caption, broken);
+    EXPECT_EQ(ReadProperty(OkButton, TextProperty::Caption), "片\uFFFD\uFFFD名\uFFFD");
+
+    const TreeItem item = AddTreeItem(Tree, 0, broken, 5);
+    ASSERT_TRUE(toolkit_testing::WaitForQueuedChanges());
+    EXPECT_EQ(toolkit_testing::ShownItemText(Tree, item), "片\uFFFD\uFFFD名\uFFFD");
+    EXPECT_EQ(GetItemText(Tree, item), broken) << "the item keeps the bytes it was given";
+    g_log_remove_handler("Gtk", handler);
+    EXPECT_EQ(warnings, 0);
+}
+
+}  // namespace
