@@ -73,7 +73,8 @@ TEST_F(InetTest, RawHeadersFailWhenTheBufferIsTooSmallAndSayWhatIsNeeded) {
 TEST_F(InetTest, RedirectsAreFollowedUnlessTheFlagSaysNo) {
     LoopbackServer server([](const RecordedRequest& request) {
         if (request.Target() == "/from") return Reply{.bytes = MakeResponse("302 Found", "Location: /to\r\n", "old")};
-        if (request.Target() == "/loop") return Reply{.bytes = MakeResponse("302 Found", "Location: /loop\r\n", "")};
+        if (request.Target() == "/loop")
+            return Reply{.bytes = MakeResponse("302 Found", "Location: /loop\r\nConnection: close\r\n", "")};
         return Reply{.bytes = MakeResponse("200 OK", "X-Final: 1\r\n", "new")};
     });
     Exchange followed = Send(server.Port(), "/from");

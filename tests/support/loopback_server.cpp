@@ -212,9 +212,11 @@ void LoopbackServer::ServeConnection(int fd, int connection) {
         }
         if (reply.then == Reply::Then::Close) {
             ::shutdown(fd, SHUT_WR);
-            // Drain until the client closes, so the client never sees a reset for unread bytes.
+            // Wait for the client to close, reading what it sent meanwhile so that closing does not
+            // turn into a reset. A client that sent another request on this connection (it may
+            // take the connection for kept alive) is not answered: it sees the end at once.
             char scratch[4096];
-            while (WaitReadable(fd, 2000) && ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT) > 0) {}
+            if (WaitReadable(fd, 2000)) ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
             break;
         }
     }

@@ -44,7 +44,8 @@ struct RecordedRequest {
 struct Reply {
     enum class Then {
         KeepOpen,  // wait for the next request on the same connection
-        Close,     // close the connection normally
+        Close,     // close the connection normally; a client not told "Connection: close" may have
+                   // sent its next request meanwhile, which is dropped unanswered (clients retry)
         Reset,     // close with a TCP reset (no orderly shutdown)
     };
 
