@@ -1,0 +1,499 @@
+// The main window with real GTK widgets and real WebKit views, against stand-in services that a
+// loopback server plays for all four outside hosts.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/addresses.h"
+#include "core/catalogue.h"
+#include "core/context_menu.h"
+#include "core/main_window.h"
+#include "platform/toolkit.h"
+#include "platform/toolkit_testing.h"
+#include "support/loopback_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto LoadTimeout = 30s;
+// The first playback of a process also scans the GStreamer plug-ins.
+constexpr auto PlaybackTimeout = 90s;
+
+// The parse page: plays the address after "#!url=" when it is an http address, and tells its
+// server once the clip's clock has moved.
+constexpr const char* ParsePageHtml = R"(<!doctype html>
+<html><head><meta charset="utf-8"><title>parse</title></head><body>
+<video id="player" muted autoplay playsinline></video>
+<script>
+const player = document.getElementById('player');
+let address = '';
+try { address = decodeURIComponent(location.hash.replace(/^#!url=/, '')); } catch (e) {}
+let reported = false;
+player.addEventListener('timeupdate', () => {
+  if (!reported && player.currentTime > 0) {
+    reported = true;
+    fetch('/report?playing=' + player.currentTime);
+  }
+});
+player.addEventListener('error', () => fetch('/report?error=' + (player.error ? player.error.code : 0)));
+if (/^http:\/\//.test(address)) player.src = address;
+</script></body></html>)";
+
+std::string Page(const char* title) {
+    return std::string("<!doctype html><html><head><meta charset=\"utf-8\"><title>") + title +
+           "</title></head><body><p>" + title + "</p></body></html>";
+}
+
+Reply Answer(std::string_view status, std::string_view type, std::string_view body,
+             std::string_view extraHeaders = {}) {
+    std::string headers = "Content-Type: " + std::string(type) + "\r\nConnection: close\r\n";
+    headers += extraHeaders;
+    return Reply{.bytes = MakeResponse(status, headers, body)};
+}
+
+// A two-second H.264 clip, made once per test program with ffmpeg and never committed.
+const std::string& Clip() {
+    static const std::string clip = [] {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("chenglan-clip-" + std::to_string(getpid()) + ".mp4");
+        std::string command = "ffmpeg -loglevel error -y -f lavfi -i testsrc2=size=320x240:rate=25 -t 2 "
+                              "-c:v libx264 -pix_fmt yuv420p -movflags +faststart '" +
+                              path.string() + "'";
+        if (std::system(command.c_str()) != 0) {
+            return std::string();
+        }
+        std::ifstream file(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::filesystem::remove(path);
+        return bytes;
+    }();
+    return clip;
+}
+
+// The clip, whole or the one byte range asked for, as a media player asks for it.
+Reply ClipAnswer(const RecordedRequest& request) {
+    const std::string& clip = Clip();
+    long long first = 0;
+    long long last = -1;
+    if (std::sscanf(request.Header("Range").c_str(), "bytes=%lld-%lld", &first, &last) >= 1 &&
+        first < static_cast<long long>(clip.size())) {
+        if (last < first || last >= static_cast<long long>(clip.size())) {
+            last = static_cast<long long>(clip.size()) - 1;
+        }
+        std::string range = "Content-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
+                            std::to_string(clip.size()) + "\r\nAccept-Ranges: bytes\r\n";
+        return Answer("206 Partial Content", "video/mp4", std::string_view(clip).substr(first, last - first + 1),
+                      range);
+    }
+    return Answer("200 OK", "video/mp4", clip, "Accept-Ranges: bytes\r\n");
+}
+
+// One loopback server plays the product site, the video site, the menu service and the parse
+// service; the host variables point the program at it.
+class StandInServices {
+public:
+    StandInServices() {
+        for (const char* variable :
+             {"CHENGLAN_MAIN_HOST", "CHENGLAN_VIDEO_SITE_HOST", "CHENGLAN_MENU_HOST", "CHENGLAN_PARSE_HOST"}) {
+            setenv(variable, ("127.0.0.1:" + std::to_string(m_server.Port())).c_str(), 1);
+        }
+    }
+
+    LoopbackServer& Server() { return m_server; }
+    // Keeps the home page from ever answering, so the player view's first load never completes.
+    void HoldHomePage() { m_holdHomePage = true; }
+
+    // How many requests so far had a target that starts with the prefix.
+    std::size_t Count(std::string_view targetPrefix) const {
+        std::size_t count = 0;
+        for (const RecordedRequest& request : m_server.Requests()) {
+            count += request.Target().starts_with(targetPrefix) ? 1 : 0;
+        }
+        return count;
+    }
+
+    // How many requests so far had exactly this target.
+    std::size_t CountExactly(std::string_view target) const {
+        std::size_t count = 0;
+        for (const RecordedRequest& request : m_server.Requests()) {
+            count += request.Target() == target ? 1 : 0;
+        }
+        return count;
+    }
+
+private:
+    Reply Serve(const RecordedRequest& request) {
+        const std::string target = request.Target();
+        const std::string path = target.substr(0, target.find('?'));
+        if (path == "/") {
+            return m_holdHomePage ? Reply{.neverAnswer = true} : Answer("200 OK", "text/html", Page("home"));
+        }
+        if (path == "/1.html") return Answer("200 OK", "text/html", Page("stats"));
+        if (path == "/WangYe_cn.asp") return Answer("200 OK", "text/html", Page("menu"));
+        if (path == "/okapi.php") return Answer("200 OK", "text/html; charset=utf-8", ParsePageHtml);
+        if (path == "/clip.mp4") return ClipAnswer(request);
+        if (path == "/report") return Answer("204 No Content", "text/plain", "");
+        return Answer("404 Not Found", "text/html", Page("not found"));
+    }
+
+    std::atomic<bool> m_holdHomePage{false};
+    LoopbackServer m_server{[this](const RecordedRequest& request) { return Serve(request); }};
+};
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = LoadTimeout) {
+    return toolkit_testing::RunUntil(condition, timeout);
+}
+
+WebKitWebView* ViewOf(UnitRef view) {
+    return WEBKIT_WEB_VIEW(reinterpret_cast<GObject*>(GetWindowHandle(view)));
+}
+
+std::string LoadedAddress(UnitRef view) {
+    const char* uri = webkit_web_view_get_uri(ViewOf(view));
+    return uri != nullptr ? uri : "";
+}
+
+// True once the view has finished loading exactly this address.
+bool HasLoaded(UnitRef view, const std::string& address) {
+    return !webkit_web_view_is_loading(ViewOf(view)) && LoadedAddress(view) == address;
+}
+
+// How WebKit writes an address back once it has parsed it: in the fragment, spaces, quotes, angle
+// brackets, backquotes and every byte beyond ASCII become %XX; everything else stays as it is.
+std::string AsWebKitWritesFragment(std::string_view text) {
+    std::string written;
+    for (unsigned char c : text) {
+        if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '`') {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", c);
+            written += escape;
+        } else {
+            written += static_cast<char>(c);
+        }
+    }
+    return written;
+}
+
+// Sends one button event of the pointer to the widget's window, as GDK delivers a real one.
+void SendButton(GtkWidget* widget, GdkEventType type, guint button) {
+    GdkWindow* window = gtk_widget_get_window(widget);
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(window));
+    event->button.send_event = TRUE;
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.x = gtk_widget_get_allocated_width(widget) / 2.0;
+    event->button.y = gtk_widget_get_allocated_height(widget) / 2.0;
+    event->button.button = button;
+    int originX = 0;
+    int originY = 0;
+    gdk_window_get_origin(window, &originX, &originY);
+    event->button.x_root = originX + event->button.x;
+    event->button.y_root = originY + event->button.y;
+    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+}
+
+GtkWidget* ContextMenuWidget() {
+    return toolkit_testing::UnitWidget(ContextMenu);
+}
+
+// The menu is up with its items showing.
+bool ContextMenuShown() {
+    GtkWidget* menu = ContextMenuWidget();
+    GtkWidget* item = toolkit_testing::UnitWidget(UsageNotesItem);
+    return menu != nullptr && gtk_widget_get_mapped(menu) && gtk_widget_get_mapped(item);
+}
+
+void CloseContextMenu() {
+    gtk_menu_popdown(GTK_MENU(ContextMenuWidget()));
+    WaitFor([] { return !ContextMenuShown(); });
+}
+
+// Counts the browser's own context-menu requests, and how many got past every handler to the point
+// where WebKit would show its menu (which the counter then keeps from showing).
+struct BrowserMenuWatch {
+    int asked = 0;
+    int reachedBrowser = 0;
+
+    void Attach(WebKitWebView* view) {
+        g_signal_connect(view, "context-menu", G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                                               WebKitHitTestResult*, gpointer self) -> gboolean {
+                             static_cast<BrowserMenuWatch*>(self)->asked++;
+                             return FALSE;
+                         }),
+                         this);
+        g_signal_connect_after(view, "context-menu",
+                               G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                                              gpointer self) -> gboolean {
+                                   static_cast<BrowserMenuWatch*>(self)->reachedBrowser++;
+                                   return TRUE;
+                               }),
+                               this);
+    }
+};
+
+std::array<int, 4> chosenCounts{};
+template <int N>
+void CountChosen() {
+    chosenCounts[N]++;
+}
+
+// The main window as built in, with the menu items bound to counters. The created event is left
+// out: the playlist loader has tests of its own, and a playlist beside the test program must not
+// mix into the catalogue these tests build.
+const WindowLayout& MainWindowUnderTest() {
+    static const std::vector<EventBinding> events = [] {
+        std::vector<EventBinding> bindings;
+        for (const EventBinding& binding : MainWindow.events) {
+            if (binding.event != UnitEvent::Created && binding.event != UnitEvent::Chosen) {
+                bindings.push_back(binding);
+            }
+        }
+        bindings.push_back({CheckUpdatesItem.unitId, UnitEvent::Chosen, CountChosen<0>});
+        bindings.push_back({ClassicBlueItem.unitId, UnitEvent::Chosen, CountChosen<1>});
+        bindings.push_back({CoolBlackItem.unitId, UnitEvent::Chosen, CountChosen<2>});
+        bindings.push_back({UsageNotesItem.unitId, UnitEvent::Chosen, CountChosen<3>});
+        return bindings;
+    }();
+    static const WindowLayout layout{MainWindow.windowId, MainWindow.resourcePath, MainWindow.units, events};
+    return layout;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitCatalogue();
+        ContextMenuTarget = {};
+        chosenCounts = {};
+    }
+
+    void TearDown() override {
+        UnloadWindow(MainWindowRef);
+        ProcessEvents();
+        FreeCatalogue();
+    }
+
+    // Opens the window and watches the player view's context menu before its first page event.
+    void Open() {
+        LoadWindow(MainWindowUnderTest(), WindowMode::Ordinary);
+        ASSERT_TRUE(WindowExists(MainWindowRef));
+        m_browserMenu.Attach(ViewOf(PlayerView));
+    }
+
+    void OpenAndWaitForHomePage() {
+        Open();
+        ASSERT_TRUE(WaitFor([] { return HasLoaded(PlayerView, "http://" + HomePage() + "/"); }))
+            << LoadedAddress(PlayerView);
+        ASSERT_TRUE(WaitFor([] { return ContextMenuTarget.menuId != 0; }));
+    }
+
+    // Adds items the way the loader does: the entry is stored before its item exists.
+    TreeItem AddCategory(const char* name, long long number) {
+        return AddTreeItem(CatalogueTree, 0, name, number);
+    }
+    TreeItem AddEntry(TreeItem category, long long categoryNumber, long long number, const std::string& title,
+                      const std::string& videoAddress) {
+        if (CatalogueEntry* entry = CatalogueAt(categoryNumber, number)) {
+            entry->title = title;
+            entry->videoAddress = videoAddress;
+        }
+        return AddTreeItem(CatalogueTree, category, title, number);
+    }
+
+    static void Choose(TreeItem item) {
+        ASSERT_TRUE(toolkit_testing::WaitForQueuedChanges());
+        ASSERT_TRUE(toolkit_testing::ActivateTreeItem(CatalogueTree, item));
+    }
+
+    static void Click(UnitRef button) {
+        toolkit_testing::ClickButton(button);
+    }
+
+    StandInServices m_services;
+    BrowserMenuWatch m_browserMenu;
+};
+
+TEST_F(MainWindowTest, CreationLoadsHomePageAndStatsPageWhileStatsViewStaysHidden) {
+    for (int opening = 1; opening <= 2; ++opening) {
+        Open();
+        EXPECT_TRUE(WaitFor([&] { return m_services.Count("/1.html") == static_cast<std::size_t>(opening); }))
+            << "opening " << opening;
+        EXPECT_TRUE(WaitFor([] { return HasLoaded(PlayerView, "http://" + HomePage() + "/"); }))
+            << LoadedAddress(PlayerView);
+        EXPECT_TRUE(WaitFor([] { return HasLoaded(StatsView, StatsPage()); })) << LoadedAddress(StatsView);
+        EXPECT_FALSE(toolkit_testing::IsUnitVisible(StatsView)) << "opening " << opening;
+        EXPECT_FALSE(gtk_widget_get_mapped(toolkit_testing::UnitWidget(StatsView))) << "opening " << opening;
+        UnloadWindow(MainWindowRef);
+        ProcessEvents();
+    }
+}
+
+TEST_F(MainWindowTest, EntryOfSecondCategoryPlaysItsStoredAddressUnencoded) {
+    OpenAndWaitForHomePage();
+    const std::string storedLine = ReadProperty(NowPlayingLabel, TextProperty::Caption);
+    TreeItem first = AddCategory("电影", 1);
+    AddEntry(first, 1, 1, "第一部", "ed2k://first");
+    TreeItem second = AddCategory("剧集", 2);
+    AddEntry(second, 2, 1, "第一集", "ed2k://one");
+    const std::string address = "thunder://a b#c/中文?x=1&y=%41:9";
+    TreeItem chosen = AddEntry(second, 2, 2, "第 二 集", address);
+
+    Choose(second);
+    EXPECT_EQ(ReadProperty(NowPlayingLabel, TextProperty::Caption), storedLine) << "a category item changes nothing";
+    EXPECT_TRUE(HasLoaded(PlayerView, "http://" + HomePage() + "/")) << LoadedAddress(PlayerView);
+
+    Choose(chosen);
+    EXPECT_EQ(ReadProperty(NowPlayingLabel, TextProperty::Caption), "开始播放：第 二 集");
+    const std::string expected = ParsePagePrefix() + AsWebKitWritesFragment(address);
+    EXPECT_TRUE(WaitFor([&] { return HasLoaded(PlayerView, expected); }))
+        << "expected " << expected << "\nloaded   " << LoadedAddress(PlayerView);
+    EXPECT_EQ(m_services.Count("/okapi.php"), 1u);
+}
+
+TEST_F(MainWindowTest, EntryBeyondTheCatalogueShowsItsTitleButLeavesTheViewAlone) {
+    OpenAndWaitForHomePage();
+    TreeItem category = AddCategory("第一百零一类", 101);
+    TreeItem entry = AddTreeItem(CatalogueTree, category, "越界", 1);
+
+    testing::internal::CaptureStderr();
+    Choose(entry);
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("IndexAboveSize"), std::string::npos) << report;
+    EXPECT_EQ(ReadProperty(NowPlayingLabel, TextProperty::Caption), "开始播放：越界");
+    EXPECT_EQ(ReadProperty(PlayerView, TextProperty::Address), "http://" + HomePage() + "/");
+}
+
+TEST_F(MainWindowTest, PlayButtonPlaysTheTypedTextAsItStands) {
+    OpenAndWaitForHomePage();
+    TreeItem category = AddCategory("电影", 1);
+    Choose(AddEntry(category, 1, 1, "样片", "ed2k://sample"));
+    const std::string label = ReadProperty(NowPlayingLabel, TextProperty::Caption);
+
+    struct Case {
+        const char* name;
+        const char* typed;
+    };
+    for (const Case& c : {Case{"empty box", ""}, Case{"spaces and marks", " magnet:?xt=urn:btih:甲 乙#%20 x"},
+                          Case{"any prefix", "not-an-address"}}) {
+        WriteProperty(AddressEdit, TextProperty::Content, c.typed);
+        Click(PlayButton);
+        const std::string expected = ParsePagePrefix() + AsWebKitWritesFragment(c.typed);
+        EXPECT_TRUE(WaitFor([&] { return HasLoaded(PlayerView, expected); }))
+            << c.name << ": expected " << expected << ", loaded " << LoadedAddress(PlayerView);
+        EXPECT_EQ(ReadProperty(NowPlayingLabel, TextProperty::Caption), label) << c.name;
+    }
+}
+
+TEST_F(MainWindowTest, MenuPageButtonShowsTheMenuPageAndHooksItAgain) {
+    OpenAndWaitForHomePage();
+    ContextMenuTarget = {};
+    Click(MenuPageButton);
+    EXPECT_TRUE(WaitFor([] { return HasLoaded(PlayerView, MenuPage()); })) << LoadedAddress(PlayerView);
+    EXPECT_TRUE(WaitFor([] { return ContextMenuTarget.menuId == ContextMenu.unitId; }));
+}
+
+TEST_F(MainWindowTest, RightButtonReleaseOverThePagePopsUpTheContextMenu) {
+    OpenAndWaitForHomePage();
+    GtkWidget* page = GTK_WIDGET(ViewOf(PlayerView));
+
+    SendButton(page, GDK_BUTTON_PRESS, 3);
+    EXPECT_FALSE(ContextMenuShown()) << "a press alone";
+    // The browser asks for its own menu on the press; ours is recorded, so the browser's gives way.
+    EXPECT_TRUE(WaitFor([&] { return m_browserMenu.asked == 1; }));
+    EXPECT_EQ(m_browserMenu.reachedBrowser, 0);
+
+    SendButton(page, GDK_BUTTON_RELEASE, 3);
+    EXPECT_TRUE(WaitFor(ContextMenuShown));
+    const ContextMenuWords expected{MainWindowId, ContextMenu.unitId, MainWindowRef.windowId,
+                                    MainWindowRef.windowUnitId};
+    EXPECT_EQ(ContextMenuTarget.menuWindowId, expected.menuWindowId);
+    EXPECT_EQ(ContextMenuTarget.menuId, expected.menuId);
+    EXPECT_EQ(ContextMenuTarget.hostWindowId, expected.hostWindowId);
+    EXPECT_EQ(ContextMenuTarget.hostUnitId, expected.hostUnitId);
+    CloseContextMenu();
+
+    SendButton(page, GDK_BUTTON_RELEASE, 1);
+    EXPECT_FALSE(ContextMenuShown()) << "a left button release";
+}
+
+TEST_F(MainWindowTest, NoMenuBeforeTheFirstPageEvent) {
+    m_services.HoldHomePage();
+    Open();
+    ASSERT_TRUE(WaitFor([&] {
+        return m_services.CountExactly("/") == 1 &&
+               gtk_widget_get_mapped(toolkit_testing::UnitWidget(PlayerView));
+    }));
+    GtkWidget* page = GTK_WIDGET(ViewOf(PlayerView));
+    SendButton(page, GDK_BUTTON_PRESS, 3);
+    SendButton(page, GDK_BUTTON_RELEASE, 3);
+    EXPECT_FALSE(ContextMenuShown());
+    EXPECT_EQ(ContextMenuTarget.menuId, 0u);
+}
+
+TEST_F(MainWindowTest, HookWithoutReferencesClearsTheTargetAndLeavesTheBrowsersOwnMenu) {
+    OpenAndWaitForHomePage();
+    GtkWidget* page = GTK_WIDGET(ViewOf(PlayerView));
+
+    EXPECT_TRUE(HookBrowserContextMenu(GetWindowHandle(PlayerView)));
+    EXPECT_EQ(ContextMenuTarget.menuWindowId, 0u);
+    EXPECT_EQ(ContextMenuTarget.menuId, 0u);
+    EXPECT_EQ(ContextMenuTarget.hostWindowId, 0u);
+    EXPECT_EQ(ContextMenuTarget.hostUnitId, 0u);
+
+    SendButton(page, GDK_BUTTON_PRESS, 3);
+    EXPECT_TRUE(WaitFor([&] { return m_browserMenu.reachedBrowser == 1; })) << "the browser's own menu";
+    SendButton(page, GDK_BUTTON_RELEASE, 3);
+    EXPECT_FALSE(ContextMenuShown());
+
+    OnPlayerPageLoaded();
+    SendButton(page, GDK_BUTTON_RELEASE, 3);
+    EXPECT_TRUE(WaitFor(ContextMenuShown));
+    CloseContextMenu();
+}
+
+TEST_F(MainWindowTest, MenuKeepsWorkingAfterNavigatingAndItsItemsRunTheirHandlers) {
+    OpenAndWaitForHomePage();
+    ContextMenuTarget = {};
+    WriteProperty(AddressEdit, TextProperty::Content, "ed2k://next");
+    Click(PlayButton);
+    ASSERT_TRUE(WaitFor([] { return HasLoaded(PlayerView, ParsePagePrefix() + "ed2k://next"); }));
+    ASSERT_TRUE(WaitFor([] { return ContextMenuTarget.menuId == ContextMenu.unitId; }));
+
+    const std::array<UnitRef, 4> items{CheckUpdatesItem, ClassicBlueItem, CoolBlackItem, UsageNotesItem};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        SendButton(GTK_WIDGET(ViewOf(PlayerView)), GDK_BUTTON_RELEASE, 3);
+        ASSERT_TRUE(WaitFor(ContextMenuShown)) << "before choosing item " << i;
+        toolkit_testing::ChooseMenuItem(items[i]);
+        CloseContextMenu();
+        EXPECT_EQ(chosenCounts[i], 1) << "item " << i;
+    }
+}
+
+TEST_F(MainWindowTest, PlayerViewReallyPlaysAnEntry) {
+    ASSERT_FALSE(Clip().empty()) << "ffmpeg could not make the clip";
+    OpenAndWaitForHomePage();
+    TreeItem category = AddCategory("样片", 1);
+    Choose(AddEntry(category, 1, 1, "两秒样片", m_services.Server().Url("/clip.mp4")));
+    EXPECT_TRUE(WaitFor([&] { return m_services.Count("/report?playing=") == 1 || m_services.Count("/report?error") > 0; },
+                        PlaybackTimeout));
+    EXPECT_EQ(m_services.Count("/report?playing="), 1u);
+    EXPECT_EQ(m_services.Count("/report?error"), 0u);
+}
+
+}  // namespace
