@@ -90,9 +90,9 @@ void CurlEasyReusedHandleGets(benchmark::State& state) {
 
 // Loopback timings swing with whatever else the machine runs, so each side is measured several
 // times, interleaved with the other (--benchmark_enable_random_interleaving), and medians compared.
-BENCHMARK(FetchPageTextGets)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)->UseRealTime();
-BENCHMARK(CurlEasyGets)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)->UseRealTime();
-BENCHMARK(CurlEasyReusedHandleGets)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)->UseRealTime();
+BENCHMARK(FetchPageTextGets)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->UseRealTime();
+BENCHMARK(CurlEasyGets)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->UseRealTime();
+BENCHMARK(CurlEasyReusedHandleGets)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->UseRealTime();
 
 // Prints as usual and remembers each benchmark's median real time, for the ratio at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -100,11 +100,14 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 m_realTime[run.run_name.function_name] = run.GetAdjustedRealTime();
+                m_cpuTime[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            }
         }
     }
     std::map<std::string, double> m_realTime;
+    std::map<std::string, double> m_cpuTime;
 };
 
 }  // namespace
@@ -122,9 +125,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ours = reporter.m_realTime.find("FetchPageTextGets");
     auto theirs = reporter.m_realTime.find("CurlEasyGets");
-    if (ours != reporter.m_realTime.end() && theirs != reporter.m_realTime.end() && theirs->second > 0)
-        std::printf("FetchPageText / libcurl easy, %d GETs each, medians: %.3f\n", GetsPerRun,
-                    ours->second / theirs->second);
+    if (ours != reporter.m_realTime.end() && theirs != reporter.m_realTime.end() && theirs->second > 0) {
+        std::printf("FetchPageText / libcurl easy, %d GETs each, median real time: %.3f, median CPU time: %.3f\n",
+                    GetsPerRun, ours->second / theirs->second,
+                    reporter.m_cpuTime[ours->first] / reporter.m_cpuTime[theirs->first]);
+    }
     benchmark::Shutdown();
     curl_global_cleanup();
     return 0;

@@ -16,6 +16,7 @@ using namespace std::string_literals;
 using Strings = std::vector<std::string>;
 
 constexpr uint32_t AlwaysFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NEED_FILE;
+static_assert(DefaultUserAgent.size() == 121);
 
 std::string DefaultLines(const std::string& address) {
     return "Referer: " + address +
@@ -66,6 +67,20 @@ TEST_F(RequestTest, EmptyExtraHeadersGetTheDefaultLinesInOrder) {
     EXPECT_EQ(calls.requestFlags, AlwaysFlags | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS);
     EXPECT_EQ(calls.headers, DefaultLines(address));
     EXPECT_FALSE(calls.sentOptional);
+}
+
+TEST_F(RequestTest, FetchPageTextSendsAPlainGetWithTheDefaultsOnly) {
+    LoopbackServer server(MakeResponse("200 OK", "", "text"));
+    const std::string address = server.Url("/yonghu.php?act=login&yonghuming=%E4%BD%A0");
+    EXPECT_EQ(FetchPageText(address), "text");
+    const InternetCallTrace& calls = LastInternetCalls();
+    EXPECT_EQ(calls.agent, DefaultUserAgent);
+    EXPECT_EQ(calls.accessType, INTERNET_OPEN_TYPE_DIRECT);
+    EXPECT_EQ(calls.verb, "GET");
+    EXPECT_EQ(calls.requestFlags, AlwaysFlags | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS);
+    EXPECT_EQ(calls.headers, DefaultLines(address));
+    EXPECT_FALSE(calls.sentOptional);
+    EXPECT_EQ(OnlyRequest(server).requestLine, "GET /yonghu.php?act=login&yonghuming=%E4%BD%A0 HTTP/1.1");
 }
 
 TEST_F(RequestTest, AUserAgentLineChoosesTheAgentAndStays) {
