@@ -253,7 +253,8 @@ SlistPtr BuildHeaderList(std::string_view headers) {
         list.reset(grown);
         return true;
     };
-    // A bare CR or LF inside a line would let one line smuggle in another, so both end a line too.
+    // curl sends each entry as it stands, so a bare CR or LF inside one would put a broken line on
+    // the wire; both end a line instead, as CR LF does.
     while (!headers.empty()) {
         std::size_t end = headers.find_first_of("\r\n");
         std::string line(headers.substr(0, end));

@@ -150,6 +150,18 @@ TEST_F(InetTest, TheHttpEntryOfTheProxyListServesPlainAddresses) {
     }
 }
 
+TEST_F(InetTest, ASecureRequestNeverFallsBackToPlainHttp) {
+    // The loopback server speaks no TLS: the handshake cannot complete, and nothing readable as a
+    // request may reach it.
+    SetInternetTimeouts({.connect = 500ms, .idle = 1s});
+    LoopbackServer server(MakeResponse("200 OK", "", "plain"));
+    Exchange e = Send(server.Port(), "/secret?k=v", "Cookie: s=1", INTERNET_FLAG_SECURE);
+    SetInternetTimeouts({.connect = 2000ms, .idle = 1s});
+    EXPECT_FALSE(e.sent);
+    EXPECT_EQ(ReadAll(e.request), "");
+    EXPECT_TRUE(server.Requests().empty());
+}
+
 TEST_F(InetTest, ReadsFailOnARequestThatWasNeverSent) {
     LoopbackServer server(MakeResponse("200 OK", "", ""));
     InternetHandle internet = InternetOpen("agent", INTERNET_OPEN_TYPE_DIRECT, "", "", 0);
