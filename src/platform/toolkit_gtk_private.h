@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,7 +20,9 @@ namespace toolkit_gtk {
 struct TreeUi {
     GtkTreeView* view = nullptr;
     GObjectPtr<GtkTreeStore> store;
-    std::unordered_map<TreeItem, GtkTreeIter> rows;
+    // Ordered rather than hashed: a hash table's rehash at tens of thousands of rows would stall
+    // the UI thread for milliseconds in one go.
+    std::map<TreeItem, GtkTreeIter> rows;
 };
 
 // One open window: the builder that owns its widgets and what the toolkit keeps about it.

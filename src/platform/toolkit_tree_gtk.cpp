@@ -4,10 +4,16 @@
 // its value and text can be read, the moment AddTreeItem returns) and queue the widget work. The
 // UI thread applies the queue in order, in slices of a few milliseconds from an idle callback, so
 // that drawing and input go on between slices however long the load is.
+//
+// The queue is a batch of plain records with their texts packed into one buffer, handed between the
+// threads whole, its storage kept for the next batch: the UI thread frees nothing per item that the
+// loader allocated. (Freeing another thread's allocations one by one contends for that thread's
+// malloc arena, which showed as stalls of several milliseconds while a load runs.)
 
-#include <deque>
 #include <mutex>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "platform/toolkit.h"
 #include "platform/toolkit_gtk_private.h"
@@ -15,9 +21,10 @@
 namespace toolkit_gtk {
 namespace {
 
-// Work per idle dispatch: short enough to keep a 60 Hz frame, long enough to load quickly.
-constexpr gint64 SliceMicroseconds = 8000;
-constexpr int OperationsBetweenClockReads = 64;
+// Work per idle dispatch: short enough to keep a 60 Hz frame, with room for the frame's drawing.
+// The clock is read after every operation (a few tens of nanoseconds against microseconds of tree
+// work), since one insertion that meets fresh memory can take far longer than the others.
+constexpr gint64 SliceMicroseconds = 6000;
 
 struct OpenRecord {
     std::uint32_t windowUnitId = 0;
@@ -50,9 +57,25 @@ struct Operation {
     std::uint64_t generation;
     TreeItem item = 0;
     TreeItem parent = 0;
-    std::string text;
+    std::size_t textOffset = 0;  // in the batch's text buffer
+    std::size_t textLength = 0;
     std::int64_t maximum = 0;
     std::int64_t position = 0;
+};
+
+// Operations in order, with the item texts they name.
+struct Batch {
+    std::vector<Operation> operations;
+    std::string texts;
+    std::size_t next = 0;  // the first operation not yet applied (UI thread)
+
+    bool Done() const { return next == operations.size(); }
+    // Empties the batch, keeping its storage.
+    void Clear() {
+        operations.clear();
+        texts.clear();
+        next = 0;
+    }
 };
 
 // What threads share, under one lock.
@@ -61,7 +84,7 @@ struct Shared {
     std::unordered_map<std::uint32_t, OpenRecord> open;
     std::unordered_map<std::uint64_t, TreeRecord> trees;
     std::unordered_map<std::uint64_t, ProgressRecord> progress;
-    std::deque<Operation> queue;
+    Batch queue;
     bool drainScheduled = false;
     TreeItem nextItem = 1;
 };
@@ -72,8 +95,8 @@ Shared& TheShared() {
     return *shared;
 }
 
-// Operations taken from the shared queue and not yet applied. UI thread only.
-std::deque<Operation> uiQueue;
+// The batch taken from the shared queue, being applied. UI thread only.
+Batch uiBatch;
 
 GQuark CurrentItemQuark() {
     static const GQuark quark = g_quark_from_static_string("chenglan-current-item");
@@ -127,7 +150,7 @@ void ScheduleDrain(Shared& shared) {
     }
 }
 
-void ApplyAddItem(const Operation& operation) {
+void ApplyAddItem(const Operation& operation, const std::string& texts) {
     WindowState* window = FindWindow(operation.unit.windowId);
     if (window == nullptr || window->generation != operation.generation) {
         return;  // the window was closed since: its widgets are gone
@@ -144,9 +167,15 @@ void ApplyAddItem(const Operation& operation) {
         }
         parent = &row->second;
     }
-    const std::string text = ValidUtf8(operation.text);
+    const std::string_view given(texts.data() + operation.textOffset, operation.textLength);
+    const char* shown = given.data();
+    std::string valid;
+    if (!g_utf8_validate_len(given.data(), given.size(), nullptr)) {
+        valid = ValidUtf8(given);
+        shown = valid.c_str();
+    }
     GtkTreeIter row;
-    gtk_tree_store_insert_with_values(tree->second.store.Get(), &row, parent, -1, TreeColumnText, text.c_str(),
+    gtk_tree_store_insert_with_values(tree->second.store.Get(), &row, parent, -1, TreeColumnText, shown,
                                       TreeColumnItem, static_cast<guint>(operation.item), -1);
     tree->second.rows.emplace(operation.item, row);
 }
@@ -169,29 +198,31 @@ void ApplyShowProgress(const Operation& operation) {
 
 gboolean DrainQueue(gpointer) {
     const gint64 deadline = g_get_monotonic_time() + SliceMicroseconds;
-    int sinceClockRead = 0;
     for (;;) {
-        if (uiQueue.empty()) {
+        if (uiBatch.Done()) {
             Shared& shared = TheShared();
-            std::lock_guard lock(shared.mutex);
-            uiQueue.swap(shared.queue);
-            if (uiQueue.empty()) {
+            // A loader adding items in a tight loop holds the lock most of the time, and a waiting
+            // UI thread could be kept out for the loader's whole run: take the lock only when it
+            // is free, and look again at the next dispatch.
+            std::unique_lock lock(shared.mutex, std::try_to_lock);
+            if (!lock.owns_lock()) {
+                return G_SOURCE_CONTINUE;
+            }
+            uiBatch.Clear();
+            std::swap(uiBatch, shared.queue);
+            if (uiBatch.Done()) {
                 shared.drainScheduled = false;
                 return G_SOURCE_REMOVE;
             }
         }
-        const Operation& operation = uiQueue.front();
+        const Operation& operation = uiBatch.operations[uiBatch.next++];
         if (operation.kind == OperationKind::AddItem) {
-            ApplyAddItem(operation);
+            ApplyAddItem(operation, uiBatch.texts);
         } else {
             ApplyShowProgress(operation);
         }
-        uiQueue.pop_front();
-        if (++sinceClockRead == OperationsBetweenClockReads) {
-            sinceClockRead = 0;
-            if (g_get_monotonic_time() >= deadline) {
-                return G_SOURCE_CONTINUE;
-            }
+        if (g_get_monotonic_time() >= deadline) {
+            return G_SOURCE_CONTINUE;
         }
     }
 }
@@ -303,14 +334,15 @@ void WriteProgress(UnitRef unit, NumberProperty property, std::int64_t value) {
         record = ProgressRecord{generation};
     }
     (property == NumberProperty::Maximum ? record.maximum : record.position) = value;
-    shared.queue.push_back({OperationKind::ShowProgress, unit, generation, 0, 0, {}, record.maximum, record.position});
+    shared.queue.operations.push_back(
+        {OperationKind::ShowProgress, unit, generation, 0, 0, 0, 0, record.maximum, record.position});
     ScheduleDrain(shared);
 }
 
 bool QueuedChangesPending() {
     Shared& shared = TheShared();
     std::lock_guard lock(shared.mutex);
-    return shared.drainScheduled || !shared.queue.empty();
+    return shared.drainScheduled || !shared.queue.Done();
 }
 
 }  // namespace toolkit_gtk
@@ -346,7 +378,10 @@ TreeItem AddTreeItem(UnitRef tree, TreeItem parent, std::string_view text, std::
         shared.nextItem = 1;  // 0 names no item
     }
     record.items.emplace(item, ItemRecord{parent, value, std::string(text)});
-    shared.queue.push_back({OperationKind::AddItem, tree, generation, item, parent, std::string(text), 0, 0});
+    shared.queue.operations.push_back(
+        {OperationKind::AddItem, tree, generation, item, parent, shared.queue.texts.size(), text.size(), 0, 0});
+    shared.queue.texts.append(text);
+    shared.queue.texts.push_back('\0');  // so that the UI thread can hand the text to GTK in place
     ScheduleDrain(shared);
     return item;
 }

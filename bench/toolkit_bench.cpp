@@ -1,0 +1,91 @@
+// A playlist-sized load into a shown tree from a second thread, as the playlist loader makes it:
+// 100 categories of 500 entries, each entry with its progress-bar writes. Measures the time until
+// all 50,000 items are in the tree and the longest single main-loop dispatch meanwhile (a stall of
+// the user interface). Runs under an X display (xvfb-run).
+
+#include <benchmark/benchmark.h>
+#include <glib.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/toolkit.h"
+#include "platform/toolkit_testing.h"
+
+namespace {
+
+constexpr std::uint32_t TreeWindowId = 0x7B000001;
+constexpr WindowRef TreeWindowRef{TreeWindowId, 0x06000001};
+constexpr UnitRef Tree{TreeWindowId, 0x16000002};
+
+constexpr std::array treeUnits{
+    UnitDefinition{"TreeWindow", TreeWindowRef.windowUnitId},
+    UnitDefinition{"Tree", Tree.unitId},
+};
+const WindowLayout TreeWindow{TreeWindowId, "/chenglan/bench/TreeWindow.ui", treeUnits, {}};
+
+constexpr int Categories = 100;
+constexpr int EntriesPerCategory = 500;
+
+void LoadPlaylistSizedTree() {
+    for (int c = 1; c <= Categories; ++c) {
+        const TreeItem category = AddTreeItem(Tree, 0, "分类 " + std::to_string(c), c);
+        for (int e = 1; e <= EntriesPerCategory; ++e) {
+            AddTreeItem(Tree, category, "影片名称 " + std::to_string(c) + "-" + std::to_string(e), e);
+        }
+    }
+}
+
+void BM_TreeLoadFromSecondThread(benchmark::State& state) {
+    double longestStall = 0;
+    int overFrame = 0;
+    for (auto _ : state) {
+        LoadWindow(TreeWindow, WindowMode::Ordinary);
+        toolkit_testing::RunUntil([] { return toolkit_testing::IsUnitVisible(Tree); });
+        Delay(100);  // the window is drawn and idle before the load starts
+
+        const auto start = std::chrono::steady_clock::now();
+        std::thread loader(LoadPlaylistSizedTree);
+        double stall = 0;
+        // Dispatch without blocking, so each iteration's duration is work done on the UI thread.
+        while (toolkit_testing::ShownChildCount(Tree, 0) < Categories ||
+               toolkit_testing::ShownChildCount(Tree, toolkit_testing::ShownChild(Tree, 0, Categories - 1)) <
+                   EntriesPerCategory) {
+            const auto before = std::chrono::steady_clock::now();
+            g_main_context_iteration(nullptr, FALSE);
+            const double dispatch =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+            stall = std::max(stall, dispatch);
+            overFrame += dispatch > 0.016 ? 1 : 0;
+        }
+        const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        loader.join();
+        state.SetIterationTime(total);
+        longestStall = std::max(longestStall, stall);
+
+        UnloadWindow(TreeWindowRef);
+        Delay(50);
+    }
+    state.counters["longest_stall_ms"] = longestStall * 1000;
+    state.counters["dispatches_over_16ms"] = overFrame;
+    state.counters["items"] = Categories * EntriesPerCategory;
+}
+
+BENCHMARK(BM_TreeLoadFromSecondThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        std::fputs("toolkit_bench needs an X display; run it under xvfb-run\n", stderr);
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
