@@ -88,16 +88,21 @@ void MoveUnit(UnitRef unit, std::optional<int> left, std::optional<int> top = {}
 // Pops up a menu of a window at the toolkit's default place (the pointer); choosing an item raises
 // its Chosen event.
 void PopupMenu(WindowRef window, UnitRef menu);
-// Runs the handlers of pending events, then returns.
+// Runs the handlers of pending events, then returns. It stops after about 50 ms even when more
+// keeps coming (a long tree load), so a caller that pumps events in steps keeps its pace.
 void ProcessEvents();
 // Waits the given time while events go on being handled.
 void Delay(int milliseconds);
 // A modal message box without a caption.
 void ShowMessageBox(std::string_view text, int flags);
-// Window opacity, 0 (invisible) to 255.
+// Window opacity, 0 (invisible) to 255; values outside are clamped. A handle that names no open
+// window is ignored.
 void SetTransparency(NativeHandle window, int alpha);
 
-// Appends an item to a tree and returns it at once, usable as a parent straight away. Any thread.
+// Appends an item to a tree and returns it at once, usable as a parent straight away (and its
+// parent, value and text readable at once). Any thread. Returns 0 and adds nothing when the tree's
+// window is not open or the parent is not an item of that tree. A text that is not valid UTF-8 is
+// shown with U+FFFD in place of the bad bytes; GetItemText gives back the bytes as given.
 TreeItem AddTreeItem(UnitRef tree, TreeItem parent, std::string_view text, std::int64_t value);
 // The parent of an item; 0 for a top-level item or an unknown one.
 TreeItem GetParentItem(UnitRef tree, TreeItem item);
@@ -114,18 +119,21 @@ enum class TextProperty {
 };
 
 enum class NumberProperty {
-    Top,          // window
-    Placement,    // window
+    Top,          // window: its top edge on the screen
+    Placement,    // window: 1 centres it on its screen (Top then reads the new top); 0 leaves it
     TextColour,   // label, 0x00BBGGRR
     BackColour,   // label, 0x00BBGGRR
     Bold,         // label, 0 or 1
-    Shape,        // shape box
+    Shape,        // shape box: 0 rectangle, 1 square, 2 ellipse, 3 circle, 4 rounded rectangle,
+                  // 5 rounded square, 6 horizontal line, 7 vertical line
     FillColour,   // shape box, 0x00BBGGRR
-    Maximum,      // progress bar; writable from any thread
-    Position,     // progress bar; writable from any thread
+    Maximum,      // progress bar; readable and writable from any thread
+    Position,     // progress bar; readable and writable from any thread
     CurrentItem,  // tree: the item acted on at the item event
 };
 
+// Colours are 0x00BBGGRR; writing 0xFF000000 gives a unit back its default colour. A property that
+// the unit's kind does not have reads as empty or 0 and is not written; so is one of a missing unit.
 std::string ReadProperty(UnitRef unit, TextProperty property);
 void WriteProperty(UnitRef unit, TextProperty property, std::string_view value);
 std::int64_t ReadProperty(UnitRef unit, NumberProperty property);

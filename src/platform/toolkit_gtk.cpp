@@ -166,6 +166,17 @@ void ConnectEvent(WindowState& state, const EventBinding& binding) {
     }
 }
 
+// The object with this id in a layout; a layout without it cannot be the one its table describes,
+// so the program stops with a message naming both.
+GObject* RequireObject(GtkBuilder* builder, std::string_view resourcePath, std::string_view id) {
+    const std::string name(id);
+    GObject* object = gtk_builder_get_object(builder, name.c_str());
+    if (object == nullptr) {
+        FailLoudly(std::string(resourcePath) + ": no object with the id \"" + name + "\"");
+    }
+    return object;
+}
+
 std::shared_ptr<WindowState> BuildWindow(const WindowLayout& layout) {
     if (layout.units.empty()) {
         FailLoudly(std::string(layout.resourcePath) + ": the layout names no window unit");
@@ -182,15 +193,11 @@ std::shared_ptr<WindowState> BuildWindow(const WindowLayout& layout) {
         FailLoudly(message);
     }
     for (const UnitDefinition& unit : layout.units) {
-        const std::string name(unit.name);
-        GObject* object = gtk_builder_get_object(state->builder.Get(), name.c_str());
-        if (object == nullptr) {
-            FailLoudly(resourcePath + ": no object with the id \"" + name + "\"");
-        }
+        GObject* object = RequireObject(state->builder.Get(), layout.resourcePath, unit.name);
         state->units[unit.unitId] = object;
         if (GTK_IS_WIDGET(object)) {
             // Style rules (a picture box's picture) select units by their names.
-            gtk_widget_set_name(GTK_WIDGET(object), name.c_str());
+            gtk_widget_set_name(GTK_WIDGET(object), std::string(unit.name).c_str());
         }
     }
     GObject* window = state->units.at(state->ref.windowUnitId);

@@ -301,6 +301,48 @@ TEST_F(ToolkitTest, PropertiesAreWrittenAndReadBack) {
     EXPECT_NEAR(gtk_widget_get_opacity(UnitWidget({TestWindowId, TestWindowRef.windowUnitId})), 128 / 255.0, 0.01);
 }
 
+TEST_F(ToolkitTest, PlacementOneCentresTheWindow) {
+    const UnitRef window{TestWindowId, TestWindowRef.windowUnitId};
+    LoadWindow(TestWindow, WindowMode::Ordinary);
+    ASSERT_TRUE(WaitUntilShown(OkButton));
+    EXPECT_EQ(ReadProperty(window, NumberProperty::Top), 50);
+    WriteProperty(window, NumberProperty::Placement, 1);
+    GdkRectangle area;
+    gdk_monitor_get_workarea(gdk_display_get_monitor(gdk_display_get_default(), 0), &area);
+    EXPECT_EQ(ReadProperty(window, NumberProperty::Top), area.y + (area.height - 300) / 2);
+    EXPECT_EQ(ReadProperty(window, NumberProperty::Placement), 1);
+}
+
+TEST_F(ToolkitTest, MessageBoxIsModalWithoutCaption) {
+    LoadWindow(TestWindow, WindowMode::Ordinary);
+    static std::string shownText;
+    static std::string shownTitle;
+    g_timeout_add(
+        100,
+        [](gpointer) -> gboolean {
+            GList* toplevels = gtk_window_list_toplevels();
+            for (GList* link = toplevels; link != nullptr; link = link->next) {
+                if (GTK_IS_MESSAGE_DIALOG(link->data) && gtk_widget_get_visible(GTK_WIDGET(link->data))) {
+                    GtkMessageDialog* box = GTK_MESSAGE_DIALOG(link->data);
+                    gchar* text = nullptr;
+                    g_object_get(box, "text", &text, nullptr);
+                    shownText = text != nullptr ? text : "";
+                    g_free(text);
+                    const char* title = gtk_window_get_title(GTK_WINDOW(box));
+                    shownTitle = title != nullptr ? title : "";
+                    EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(box)));
+                    gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+                }
+            }
+            g_list_free(toplevels);
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
+    ShowMessageBox("皮肤编号超出范围", 0x10);
+    EXPECT_EQ(shownText, "皮肤编号超出范围");
+    EXPECT_EQ(shownTitle, "");
+}
+
 TEST_F(ToolkitTest, WindowExistsFromAnotherThread) {
     LoadWindow(OtherWindow, WindowMode::Ordinary);
     bool seen = false;
