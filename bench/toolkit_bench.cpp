@@ -1,7 +1,9 @@
 // A playlist-sized load into a shown tree from a second thread, as the playlist loader makes it:
-// 100 categories of 500 entries, each entry with its progress-bar writes. Measures the time until
-// all 50,000 items are in the tree and the longest single main-loop dispatch meanwhile (a stall of
-// the user interface). Runs under an X display (xvfb-run).
+// 100 categories of 500 entries. Measures the time until all 50,000 items are in the tree and the
+// longest single main-loop dispatch meanwhile (a stall of the user interface), twice: in wall-clock
+// time, which on a busy machine includes the time the UI thread waited for a processor, and in the
+// UI thread's own processor time, which is the toolkit's work alone. Runs under an X display
+// (xvfb-run).
 
 #include <benchmark/benchmark.h>
 #include <glib.h>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <time.h>
 
 #include "platform/toolkit.h"
 #include "platform/toolkit_testing.h"
@@ -28,6 +31,12 @@ constexpr std::array treeUnits{
 };
 const WindowLayout TreeWindow{TreeWindowId, "/chenglan/bench/TreeWindow.ui", treeUnits, {}};
 
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 constexpr int Categories = 100;
 constexpr int EntriesPerCategory = 500;
 
@@ -42,6 +51,7 @@ void LoadPlaylistSizedTree() {
 
 void BM_TreeLoadFromSecondThread(benchmark::State& state) {
     double longestStall = 0;
+    double longestWork = 0;
     int overFrame = 0;
     for (auto _ : state) {
         LoadWindow(TreeWindow, WindowMode::Ordinary);
@@ -56,7 +66,9 @@ void BM_TreeLoadFromSecondThread(benchmark::State& state) {
                toolkit_testing::ShownChildCount(Tree, toolkit_testing::ShownChild(Tree, 0, Categories - 1)) <
                    EntriesPerCategory) {
             const auto before = std::chrono::steady_clock::now();
+            const double workBefore = ThreadSeconds();
             g_main_context_iteration(nullptr, FALSE);
+            longestWork = std::max(longestWork, ThreadSeconds() - workBefore);
             const double dispatch =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
             stall = std::max(stall, dispatch);
@@ -71,6 +83,7 @@ void BM_TreeLoadFromSecondThread(benchmark::State& state) {
         Delay(50);
     }
     state.counters["longest_stall_ms"] = longestStall * 1000;
+    state.counters["longest_dispatch_cpu_ms"] = longestWork * 1000;
     state.counters["dispatches_over_16ms"] = overFrame;
     state.counters["items"] = Categories * EntriesPerCategory;
 }
