@@ -155,22 +155,29 @@ private:
     LoopbackServer m_server{[this](const RecordedRequest& request) { return Serve(request); }};
 };
 
+// Runs events until the condition holds; gives up at once when the main window has gone.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = LoadTimeout) {
-    return toolkit_testing::RunUntil(condition, timeout);
+    bool holds = false;
+    toolkit_testing::RunUntil([&] { return (holds = condition()) || !WindowExists(MainWindowRef); }, timeout);
+    return holds;
 }
 
+// The browser view's widget; nullptr when its window is not open.
 WebKitWebView* ViewOf(UnitRef view) {
-    return WEBKIT_WEB_VIEW(reinterpret_cast<GObject*>(GetWindowHandle(view)));
+    NativeHandle handle = GetWindowHandle(view);
+    return handle != 0 ? WEBKIT_WEB_VIEW(reinterpret_cast<GObject*>(handle)) : nullptr;
 }
 
 std::string LoadedAddress(UnitRef view) {
-    const char* uri = webkit_web_view_get_uri(ViewOf(view));
+    WebKitWebView* widget = ViewOf(view);
+    const char* uri = widget != nullptr ? webkit_web_view_get_uri(widget) : nullptr;
     return uri != nullptr ? uri : "";
 }
 
 // True once the view has finished loading exactly this address.
 bool HasLoaded(UnitRef view, const std::string& address) {
-    return !webkit_web_view_is_loading(ViewOf(view)) && LoadedAddress(view) == address;
+    WebKitWebView* widget = ViewOf(view);
+    return widget != nullptr && !webkit_web_view_is_loading(widget) && LoadedAddress(view) == address;
 }
 
 // How WebKit writes an address back once it has parsed it: in the fragment, spaces, quotes, angle
