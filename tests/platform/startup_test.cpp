@@ -51,6 +51,26 @@ std::string WindowTitle(Display* display, Window window) {
     return title;
 }
 
+// The process that shows the window, as GTK records it; 0 when unknown.
+pid_t WindowPid(Display* display, Window window) {
+    Atom netPid = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    pid_t pid = 0;
+    if (XGetWindowProperty(display, window, netPid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
+        data != nullptr) {
+        if (format == 32 && count == 1) {
+            pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+        }
+        XFree(data);
+    }
+    return pid;
+}
+
 // What a window manager sends when the user presses the close button.
 void SendDeleteWindow(Display* display, Window window) {
     XEvent event{};
@@ -80,7 +100,8 @@ TEST(StartupTest, LoginWindowAppearsAndClosingItEndsTheProgram) {
     Window login = 0;
     for (int attempt = 0; attempt < 300 && login == 0; ++attempt) {
         for (Window candidate : SearchWindows("常规档1.1.0.4版本")) {
-            if (WindowTitle(display, candidate) == LoginTitle) {
+            // Other test programs on the same display may show windows with the same title.
+            if (WindowTitle(display, candidate) == LoginTitle && WindowPid(display, candidate) == program) {
                 login = candidate;
             }
         }
