@@ -1,21 +1,32 @@
 // The playlist load at the Catalogue's full size (100 categories of 500 entries, about 7 MB):
-// reading, converting and parsing alone, against xmllint checking the same file.
+// reading, converting and parsing alone, against xmllint checking the same file; and the whole load
+// into the shown tree of a real MainWindow, with how long the main loop was kept from running and
+// what the load adds to the resident memory. The second needs a display.
 
 #include <benchmark/benchmark.h>
+#include <glib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/catalogue.h"
+#include "core/main_window.h"
+#include "core/playlist_loader.h"
 #include "core/playlist_parse.h"
 #include "core/playlist_text.h"
-#include "playlist_generator.h"
+#include "support/playlist_generator.h"
 #include "platform/paths.h"
 #include "platform/regex.h"
+#include "platform/toolkit.h"
+#include "platform/toolkit_testing.h"
 
 namespace {
 
@@ -92,6 +103,106 @@ void BM_ParseAndConvert(benchmark::State& state) {
     state.counters["ratio_to_xmllint"] = xmllint > 0 ? ours / xmllint : 0;
 }
 BENCHMARK(BM_ParseAndConvert)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+double ResidentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long long size = 0;
+    long long resident = 0;
+    statm >> size >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Measures the gaps between runs of a high-priority 1 ms timer: a gap well above 1 ms is time in
+// which the main loop could not run.
+class StallMeter {
+public:
+    StallMeter() { m_source = g_timeout_add_full(G_PRIORITY_HIGH, 1, Tick, this, nullptr); }
+    ~StallMeter() { g_source_remove(m_source); }
+    double LongestMilliseconds() const { return m_longest; }
+
+private:
+    static gboolean Tick(gpointer data) {
+        auto* meter = static_cast<StallMeter*>(data);
+        const auto now = Clock::now();
+        if (meter->m_last) {
+            meter->m_longest = std::max(meter->m_longest,
+                                        std::chrono::duration<double, std::milli>(now - *meter->m_last).count());
+        }
+        meter->m_last = now;
+        return G_SOURCE_CONTINUE;
+    }
+
+    guint m_source = 0;
+    std::optional<Clock::time_point> m_last;
+    double m_longest = 0;
+};
+
+bool WholePlaylistShown() {
+    if (toolkit_testing::ShownChildCount(CatalogueTree, 0) != 100) return false;
+    const TreeItem last = toolkit_testing::ShownChild(CatalogueTree, 0, 99);
+    return toolkit_testing::ShownChildCount(CatalogueTree, last) == 500;
+}
+
+void OpenMainWindowWithoutOutsideHosts() {
+    for (const char* host : {"CHENGLAN_MAIN_HOST", "CHENGLAN_VIDEO_SITE_HOST", "CHENGLAN_MENU_HOST", "CHENGLAN_PARSE_HOST"}) {
+        setenv(host, "127.0.0.1:9", 1);
+    }
+    LoadWindow(MainWindow, WindowMode::Ordinary);
+}
+
+// Lets the window settle (first drawing, the views' failed loads) before memory is read.
+void Settle() {
+    const auto until = Clock::now() + std::chrono::seconds(2);
+    toolkit_testing::RunUntil([&] { return Clock::now() >= until; }, std::chrono::seconds(3));
+}
+
+void CloseMainWindow() {
+    UnloadWindow(MainWindowRef);
+    toolkit_testing::RunUntil([] { return !WindowExists(MainWindowRef); });
+    StopPlaylistLoader();
+}
+
+// The load as the program runs it: the created event of MainWindow starts the loader on KXN.xml
+// beside the program. First an idle MainWindow without a playlist, for the memory it takes alone.
+void BM_LoadIntoShownTree(benchmark::State& state) {
+    const std::string playlist = ProgramDirectory() + "/" + std::string(PlaylistFileName);
+    std::filesystem::remove(playlist);
+    InitCatalogue();
+    OpenMainWindowWithoutOutsideHosts();
+    Settle();
+    const double idle = ResidentMegabytes();
+    CloseMainWindow();
+    WriteWholeFile(playlist, GeneratePlaylist(100, 500));
+
+    double shown = 0;
+    double longestStall = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        OpenMainWindowWithoutOutsideHosts();
+        const auto created = Clock::now();
+        StallMeter meter;
+        if (!toolkit_testing::RunUntil(WholePlaylistShown, std::chrono::seconds(60))) {
+            state.SkipWithError("the playlist was not shown within a minute");
+            break;
+        }
+        const auto done = Clock::now();
+        shown = std::chrono::duration<double, std::milli>(done - created).count();
+        longestStall = meter.LongestMilliseconds();
+        state.SetIterationTime(std::chrono::duration<double>(done - start).count());
+        state.counters["create_ms"] = std::chrono::duration<double, std::milli>(created - start).count();
+    }
+    Settle();
+    const double loaded = ResidentMegabytes();
+    CloseMainWindow();
+    FreeCatalogue();
+    std::filesystem::remove(playlist);
+    state.counters["shown_after_created_ms"] = shown;
+    state.counters["longest_stall_ms"] = longestStall;
+    state.counters["rss_idle_MB"] = idle;
+    state.counters["rss_loaded_MB"] = loaded;
+    state.counters["rss_added_MB"] = loaded - idle;
+}
+BENCHMARK(BM_LoadIntoShownTree)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 

@@ -52,13 +52,15 @@ std::string ReadWholeFile(const std::string& path) {
     if (!file) {
         return {};
     }
-    // One read into a buffer of the file's size: a playlist of several megabytes is read on every
-    // load. What a file that grows meanwhile adds is read on after it.
+    // One read into a buffer of the file's size, with room for the terminating zero that the
+    // playlist conversion appends: a playlist of several megabytes is read on every load. What a
+    // file that grows meanwhile adds is read on after it.
     std::string bytes;
     if (file.seekg(0, std::ios::end); file) {
         const std::streamoff size = file.tellg();
         file.seekg(0, std::ios::beg);
         if (size > 0) {
+            bytes.reserve(static_cast<std::size_t>(size) + 1);
             bytes.resize(static_cast<std::size_t>(size));
             file.read(bytes.data(), size);
             bytes.resize(static_cast<std::size_t>(file.gcount()));
@@ -66,7 +68,10 @@ std::string ReadWholeFile(const std::string& path) {
     }
     file.clear();
     bytes.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return file.bad() ? std::string{} : bytes;
+    if (file.bad()) {
+        return {};
+    }
+    return bytes;
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view bytes) {
