@@ -5,6 +5,7 @@
 #include "core/addresses.h"
 #include "core/context_menu.h"
 #include "core/playback.h"
+#include "core/playlist_loader.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ constexpr std::array mainUnits{
 };
 
 constexpr std::array mainEvents{
+    EventBinding{MainWindowRef.windowUnitId, UnitEvent::Created, OnMainWindowCreated},
     EventBinding{CatalogueTree.unitId, UnitEvent::ItemEvent, PlaySelectedEntry},
     EventBinding{MenuPageButton.unitId, UnitEvent::Clicked, ShowMenuPage},
     EventBinding{PlayButton.unitId, UnitEvent::Clicked, PlayTypedAddress},

@@ -45,6 +45,10 @@ struct LoadCase {
     int reports = 0;
 };
 
+void PrintTo(const LoadCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 // What the layout stores until the loader writes a bar.
 constexpr BarValues StoredBar{100, 0};
 
@@ -240,6 +244,7 @@ TEST(PlaylistCreatedEventTest, NoFileBesideTheProgram) {
     ASSERT_FALSE(std::filesystem::exists(ProgramDirectory() + "/KXN.xml"));
     testing::internal::CaptureStderr();
     ASSERT_TRUE(OpenMainWindow());
+    EXPECT_TRUE(toolkit_testing::RunUntil([] { return ReadBar(CategoryProgressBar).maximum == 0; }));
     StopPlaylistLoader();
     ASSERT_TRUE(toolkit_testing::WaitForQueuedChanges());
     const std::string reports = testing::internal::GetCapturedStderr();

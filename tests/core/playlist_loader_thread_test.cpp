@@ -91,11 +91,14 @@ TEST_F(PlaylistLoaderThreadTest, CreatedEventLoadsTheWholeFile) {
     ExpectWholePlaylistShown();
 }
 
-// A loader whose window closes under it stops at its next entry; the next MainWindow gets a loader
-// of its own and a tree that holds the playlist once, with nothing left over from the first.
+// A loader whose window closes under it stops by itself at its next entry, well before the last
+// category; the next MainWindow gets a loader of its own and a tree that holds the playlist once,
+// with nothing left over from the first.
 TEST_F(PlaylistLoaderThreadTest, ClosingMainWindowStopsTheLoad) {
     StartMainWindow();
     UnloadWindow(MainWindowRef);
+    // Time enough for a loader that went on to store every entry.
+    toolkit_testing::RunUntil([] { return false; }, std::chrono::seconds(3));
     StopPlaylistLoader();
     EXPECT_LT(FilledCells(), Categories * Entries) << "the load ran to its end although its window was gone";
 
