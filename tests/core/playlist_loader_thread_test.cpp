@@ -106,7 +106,10 @@ TEST_F(PlaylistLoaderThreadTest, ClosingMainWindowStopsTheLoad) {
     // category once and in order, whole but for the last one shown.
     ASSERT_TRUE(OpenMainWindow());
     ASSERT_TRUE(toolkit_testing::RunUntil(
-        [] { return toolkit_testing::ShownChildCount(CatalogueTree, 0) >= 2; }, std::chrono::seconds(60)));
+        [] { return toolkit_testing::ShownChildCount(CatalogueTree, 0) >= 2; }, std::chrono::seconds(60)))
+        << "shown " << toolkit_testing::ShownChildCount(CatalogueTree, 0) << ", categories "
+        << ReadProperty(CategoryProgressBar, NumberProperty::Position) << " of "
+        << ReadProperty(CategoryProgressBar, NumberProperty::Maximum) << ", cells " << FilledCells();
     StopPlaylistLoader();
     ASSERT_TRUE(toolkit_testing::WaitForQueuedChanges(std::chrono::seconds(60)));
     const int shown = toolkit_testing::ShownChildCount(CatalogueTree, 0);
