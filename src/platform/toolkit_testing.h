@@ -25,6 +25,8 @@ bool ActivateTreeItem(UnitRef tree, TreeItem item);
 void ChooseMenuItem(UnitRef item);
 // Presses the left mouse button on a transparent label.
 void PressLeftButton(UnitRef label);
+// Follows the link of a link label, as a click on it does: its link event runs before this returns.
+void FollowLink(UnitRef label);
 
 // Runs the message loop until the predicate holds or the timeout has passed; whether it holds.
 bool RunUntil(const std::function<bool()>& predicate,

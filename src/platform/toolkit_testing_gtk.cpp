@@ -84,6 +84,14 @@ void PressLeftButton(UnitRef label) {
     gdk_event_free(event);
 }
 
+void FollowLink(UnitRef label) {
+    GtkWidget* widget = UnitWidget(label);
+    if (widget != nullptr && GTK_IS_LABEL(widget)) {
+        gboolean handled = FALSE;
+        g_signal_emit_by_name(widget, "activate-link", "#", &handled);
+    }
+}
+
 bool RunUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout) {
     toolkit_gtk::EnsureToolkit();
     const gint64 deadline = g_get_monotonic_time() + timeout.count() * 1000;

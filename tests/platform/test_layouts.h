@@ -30,6 +30,7 @@ inline constexpr UnitRef Shape{TestWindowId, 0x1600000B};
 inline constexpr UnitRef InnerLabel{TestWindowId, 0x1600000C};
 inline constexpr UnitRef HiddenButton{TestWindowId, 0x1600000D};
 inline constexpr UnitRef Browser{TestWindowId, 0x1600000E};
+inline constexpr UnitRef LinkLabel{TestWindowId, 0x16000013};
 inline constexpr UnitRef Menu{TestWindowId, 0x2600000F};
 inline constexpr UnitRef FirstItem{TestWindowId, 0x26000010};
 inline constexpr UnitRef SubMenuItem{TestWindowId, 0x26000011};
@@ -46,6 +47,7 @@ struct Counters {
     int firstChosen = 0;
     int nestedChosen = 0;
     int otherCreated = 0;
+    int links = 0;
     TreeItem itemAtEvent = 0;
     bool unloadInClick = false;
 };
@@ -69,6 +71,7 @@ inline void OnItem() {
 inline void OnPressed() { ++counters.pressed; }
 inline void OnFirstChosen() { ++counters.firstChosen; }
 inline void OnNestedChosen() { ++counters.nestedChosen; }
+inline void OnLink() { ++counters.links; }
 inline void OnOtherCreated() { ++counters.otherCreated; }
 inline void OnCloseClicked() { UnloadWindow(OtherWindowRef); }
 
@@ -89,6 +92,7 @@ inline constexpr std::array testUnits{
     UnitDefinition{"InnerLabel", InnerLabel.unitId},
     UnitDefinition{"HiddenButton", HiddenButton.unitId},
     UnitDefinition{"Browser", Browser.unitId, BlankPage},
+    UnitDefinition{"LinkLabel", LinkLabel.unitId},
     UnitDefinition{"Menu", Menu.unitId},
     UnitDefinition{"FirstItem", FirstItem.unitId},
     UnitDefinition{"SubMenuItem", SubMenuItem.unitId},
@@ -103,6 +107,7 @@ inline constexpr std::array testEvents{
     EventBinding{PressLabel.unitId, UnitEvent::LeftButtonPressed, OnPressed},
     EventBinding{FirstItem.unitId, UnitEvent::Chosen, OnFirstChosen},
     EventBinding{NestedItem.unitId, UnitEvent::Chosen, OnNestedChosen},
+    EventBinding{LinkLabel.unitId, UnitEvent::LinkEvent, OnLink},
 };
 
 inline const WindowLayout TestWindow{TestWindowId, "/chenglan/tests/TestWindow.ui", testUnits, testEvents};

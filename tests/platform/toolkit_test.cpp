@@ -216,6 +216,13 @@ TEST_F(ToolkitTest, EventsReachTheirHandlers) {
     toolkit_testing::PressLeftButton(PressLabel);
     EXPECT_EQ(counters.pressed, 1);
 
+    toolkit_testing::FollowLink(LinkLabel);
+    EXPECT_EQ(counters.links, 1);
+    WriteProperty(LinkLabel, TextProperty::Caption, "主页 & 网站");
+    EXPECT_EQ(ReadProperty(LinkLabel, TextProperty::Caption), "主页 & 网站");
+    toolkit_testing::FollowLink(LinkLabel);
+    EXPECT_EQ(counters.links, 2) << "a new caption keeps the link";
+
     toolkit_testing::ChooseMenuItem(FirstItem);
     toolkit_testing::ChooseMenuItem(NestedItem);
     toolkit_testing::ChooseMenuItem(SubMenuItem);  // opens a submenu: no chosen event of its own
