@@ -275,6 +275,8 @@ void EnsureToolkit() {
     // GTK takes the user's locale for its input methods; numbers keep the C form everywhere.
     std::setlocale(LC_NUMERIC, "C");
     g_type_ensure(WEBKIT_TYPE_WEB_VIEW);
+    // The program's icon ("chenglan", in every size it is drawn in) comes with the program.
+    gtk_icon_theme_add_resource_path(gtk_icon_theme_get_default(), "/chenglan/icons");
     GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
     gtk_css_provider_load_from_resource(css.Get(), "/chenglan/ui/chenglan.css");
     gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css.Get()),

@@ -59,6 +59,15 @@ TEST_F(ToolkitTest, LoginWindowBuildsAsItsTableSays) {
     EXPECT_STREQ(gtk_window_get_title(window), "澄岚影匣 - 常规档1.1.0.4版本");
     EXPECT_EQ(ReadProperty(UnitRef{LoginWindowId, LoginWindowRef.windowUnitId}, TextProperty::Caption),
               "澄岚影匣 - 常规档1.1.0.4版本");
+    // The program's icon, in the five sizes it is drawn in.
+    EXPECT_STREQ(gtk_window_get_icon_name(window), "chenglan");
+    for (int size : {16, 32, 48, 64, 128}) {
+        GdkPixbuf* icon = gtk_icon_theme_load_icon(gtk_icon_theme_get_default(), "chenglan", size,
+                                                   static_cast<GtkIconLookupFlags>(0), nullptr);
+        ASSERT_NE(icon, nullptr) << size;
+        EXPECT_EQ(gdk_pixbuf_get_width(icon), size);
+        g_object_unref(icon);
+    }
     int width = 0;
     int height = 0;
     gtk_window_get_size(window, &width, &height);
