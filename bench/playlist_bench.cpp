@@ -181,11 +181,22 @@ void BM_LoadIntoShownTree(benchmark::State& state) {
         OpenMainWindowWithoutOutsideHosts();
         const auto created = Clock::now();
         StallMeter meter;
-        if (!toolkit_testing::RunUntil(WholePlaylistShown, std::chrono::seconds(60))) {
+        // When the loader thread has handed over its last item, and when the tree shows it.
+        std::optional<Clock::time_point> handedOver;
+        const bool whole = toolkit_testing::RunUntil(
+            [&] {
+                if (!handedOver && ReadProperty(CategoryProgressBar, NumberProperty::Position) == 100) {
+                    handedOver = Clock::now();
+                }
+                return WholePlaylistShown();
+            },
+            std::chrono::seconds(60));
+        if (!whole) {
             state.SkipWithError("the playlist was not shown within a minute");
             break;
         }
         const auto done = Clock::now();
+        state.counters["loader_done_ms"] = std::chrono::duration<double, std::milli>(*handedOver - created).count();
         shown = std::chrono::duration<double, std::milli>(done - created).count();
         longestStall = meter.LongestMilliseconds();
         state.SetIterationTime(std::chrono::duration<double>(done - start).count());
