@@ -27,6 +27,19 @@ protected:
     }
 };
 
+// The colour shown at a point of a window's client area, as 0x00BBGGRR.
+std::int64_t ShownColour(WindowRef window, int x, int y) {
+    GdkWindow* surface = gtk_widget_get_window(UnitWidget({window.windowId, window.windowUnitId}));
+    GdkPixbuf* pixel = gdk_pixbuf_get_from_window(surface, x, y, 1, 1);
+    if (pixel == nullptr) {
+        return -1;
+    }
+    const guchar* rgb = gdk_pixbuf_get_pixels(pixel);
+    const std::int64_t colour = rgb[0] | (rgb[1] << 8) | (rgb[2] << 16);
+    g_object_unref(pixel);
+    return colour;
+}
+
 struct LoginUnitCase {
     const char* name;
     std::uint32_t unitId;
@@ -103,6 +116,11 @@ TEST_F(ToolkitTest, LoginWindowBuildsAsItsTableSays) {
         ASSERT_TRUE(GTK_IS_EVENT_BOX(box));
         EXPECT_FALSE(gtk_event_box_get_visible_window(GTK_EVENT_BOX(box)));
     }
+    // The picture box shows its picture scaled into the box: near its bottom, the deep blue sea.
+    ASSERT_TRUE(RunUntil([] {
+        const std::int64_t sea = ShownColour(LoginWindowRef, 40, 255);
+        return sea >= 0 && ((sea >> 16) & 0xFF) > 0x30 && ((sea >> 16) & 0xFF) > (sea & 0xFF);
+    }));
     // The advert frame clips the view: it has a window of its own for the view to be cut by.
     EXPECT_TRUE(gtk_widget_get_has_window(UnitWidget({LoginWindowId, 0x16011BF5})));
     EXPECT_NE(GetWindowHandle({LoginWindowId, 0x16011BF6}), 0u);
@@ -357,6 +375,18 @@ TEST_F(ToolkitTest, MessageBoxIsModalWithoutCaption) {
     ShowMessageBox("皮肤编号超出范围", 0x10);
     EXPECT_EQ(shownText, "皮肤编号超出范围");
     EXPECT_EQ(shownTitle, "");
+}
+
+TEST_F(ToolkitTest, ShapeBoxIsFilledWithItsShape) {
+    LoadWindow(TestWindow, WindowMode::Ordinary);
+    ASSERT_TRUE(WaitUntilShown(OkButton));
+    WriteProperty(Shape, NumberProperty::FillColour, 0x000000FF);
+    WriteProperty(Shape, NumberProperty::Shape, 0);  // rectangle: the whole box, corners included
+    EXPECT_TRUE(RunUntil([] { return ShownColour(TestWindowRef, 11, 131) == 0x0000FF; }));
+    EXPECT_TRUE(RunUntil([] { return ShownColour(TestWindowRef, 60, 160) == 0x0000FF; }));
+    WriteProperty(Shape, NumberProperty::Shape, 2);  // ellipse: the corners show the window
+    EXPECT_TRUE(RunUntil([] { return ShownColour(TestWindowRef, 11, 131) != 0x0000FF; }));
+    EXPECT_EQ(ShownColour(TestWindowRef, 60, 160), 0x0000FF);
 }
 
 TEST_F(ToolkitTest, WindowExistsFromAnotherThread) {
