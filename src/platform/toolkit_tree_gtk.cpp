@@ -243,6 +243,28 @@ void PublishClosed(std::uint32_t windowId) {
     std::erase_if(shared.progress, [windowId](const auto& entry) { return (entry.first >> 32) == windowId; });
 }
 
+namespace {
+
+// The expander arrows are symbolic icons of the theme, loaded (and their SVG loader with them) when
+// the first one is drawn. Loading them while the window is built keeps that work, some 30 ms, out of
+// the first frame of a tree load.
+void LoadExpanderIcons() {
+    static bool loaded = false;
+    if (loaded) {
+        return;
+    }
+    loaded = true;
+    for (const char* name : {"pan-end-symbolic", "pan-down-symbolic", "pan-start-symbolic"}) {
+        GdkPixbuf* icon = gtk_icon_theme_load_icon(gtk_icon_theme_get_default(), name, 16,
+                                                   GTK_ICON_LOOKUP_FORCE_SYMBOLIC, nullptr);
+        if (icon != nullptr) {
+            g_object_unref(icon);
+        }
+    }
+}
+
+}  // namespace
+
 void PrepareTree(WindowState& state, std::uint32_t unitId, GtkTreeView* view) {
     TreeUi& tree = state.trees[unitId];
     tree.view = view;
@@ -257,6 +279,7 @@ void PrepareTree(WindowState& state, std::uint32_t unitId, GtkTreeView* view) {
         // Every row has the same height, so fifty thousand rows need no measuring.
         gtk_tree_view_set_fixed_height_mode(view, TRUE);
     }
+    LoadExpanderIcons();
     gtk_tree_view_set_headers_visible(view, FALSE);
     gtk_tree_view_set_activate_on_single_click(view, TRUE);
     gtk_tree_view_set_enable_search(view, FALSE);
