@@ -238,6 +238,27 @@ TEST_F(PlaylistLoadTest, LoadsAfterTheItemsAlreadyThere) {
     EXPECT_EQ(ShownTree(), (std::vector<ShownItem>{once[0], once[0]}));
 }
 
+// The sample placed beside the program: four categories, every address of a form the address hint
+// names, nothing reported.
+TEST_F(PlaylistLoadTest, SamplePlaylistLoads) {
+    const std::string reports = LoadOnWorker(CHENGLAN_SAMPLE_PLAYLIST);
+    const std::vector<ShownItem> tree = ShownTree();
+    ASSERT_EQ(tree.size(), 4u);
+    const std::pair<const char*, std::size_t> categories[] = {{"电影", 4}, {"电视剧", 3}, {"纪录片", 2}, {"动画", 2}};
+    for (std::size_t c = 0; c < tree.size(); ++c) {
+        EXPECT_EQ(tree[c].text, categories[c].first);
+        ASSERT_EQ(tree[c].children.size(), categories[c].second) << tree[c].text;
+        for (std::size_t e = 0; e < tree[c].children.size(); ++e) {
+            const CatalogueEntry* cell = CatalogueAt(c + 1, e + 1);
+            EXPECT_EQ(cell->title, tree[c].children[e].text);
+            EXPECT_TRUE(cell->videoAddress.find("://") != std::string::npos ||
+                        cell->videoAddress.starts_with("magnet:?"))
+                << cell->videoAddress;
+        }
+    }
+    EXPECT_EQ(reports.find("chenglan"), std::string::npos) << reports;
+}
+
 // With no playlist beside the program, creating MainWindow loads nothing and says nothing.
 TEST(PlaylistCreatedEventTest, NoFileBesideTheProgram) {
     InitCatalogue();
