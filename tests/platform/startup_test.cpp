@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -71,6 +72,12 @@ pid_t WindowPid(Display* display, Window window) {
     return pid;
 }
 
+// Other tests' windows come and go on the same display while this test looks at them; a window that
+// vanished between the search and the look is simply not the one sought.
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
 // What a window manager sends when the user presses the close button.
 void SendDeleteWindow(Display* display, Window window) {
     XEvent event{};
@@ -91,12 +98,14 @@ TEST(StartupTest, LoginWindowAppearsAndClosingItEndsTheProgram) {
     const pid_t program = fork();
     ASSERT_GE(program, 0);
     if (program == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a test that failed on its way
         execl(CHENGLAN_BINARY, CHENGLAN_BINARY, static_cast<char*>(nullptr));
         _exit(127);
     }
 
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
+    XSetErrorHandler(IgnoreXError);
     Window login = 0;
     for (int attempt = 0; attempt < 300 && login == 0; ++attempt) {
         for (Window candidate : SearchWindows("常规档1.1.0.4版本")) {
