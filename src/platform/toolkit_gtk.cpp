@@ -208,10 +208,17 @@ std::shared_ptr<WindowState> BuildWindow(const WindowLayout& layout) {
     return state;
 }
 
+// A menu of the layout's own, as opposed to a submenu: a GtkMenu always sits in a hidden toplevel
+// of its own, so only a missing attach widget tells the two apart.
+bool IsPopupMenu(GObject* object) {
+    return GTK_IS_MENU(object) && gtk_menu_get_attach_widget(GTK_MENU(object)) == nullptr;
+}
+
 void ShowWindow(WindowState& state) {
-    // Menus are toplevels of their own; their items are shown now so that a popup shows them all.
+    // Popup menus live in toplevels of their own; their items are shown now so that a popup shows
+    // them all.
     for (auto& [unitId, object] : state.units) {
-        if (GTK_IS_MENU(object) && gtk_widget_get_parent(GTK_WIDGET(object)) == nullptr) {
+        if (IsPopupMenu(object)) {
             gtk_widget_show_all(GTK_WIDGET(object));
         }
     }
@@ -239,7 +246,7 @@ void RaiseCreated(const WindowState& state) {
 
 void DestroyToplevels(WindowState& state) {
     for (auto& [unitId, object] : state.units) {
-        if (GTK_IS_MENU(object) && gtk_widget_get_parent(GTK_WIDGET(object)) == nullptr) {
+        if (IsPopupMenu(object)) {
             gtk_widget_destroy(GTK_WIDGET(object));
         }
     }

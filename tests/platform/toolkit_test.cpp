@@ -164,6 +164,8 @@ TEST_F(ToolkitTest, TestWindowBuildsEveryKind) {
     EXPECT_FALSE(gtk_editable_get_editable(GTK_EDITABLE(UnitWidget(ReadOnlyEdit))));
     EXPECT_FALSE(toolkit_testing::IsUnitVisible(HiddenButton)) << "a unit stored invisible stays hidden";
     EXPECT_TRUE(GTK_IS_MENU(UnitWidget(Menu)));
+    EXPECT_TRUE(gtk_widget_get_visible(UnitWidget(FirstItem))) << "a popup shows every item of its menu";
+    EXPECT_TRUE(gtk_widget_get_visible(UnitWidget(NestedItem))) << "and of its submenus";
     EXPECT_EQ(ReadProperty(Bar, NumberProperty::Maximum), 100);
     EXPECT_EQ(ReadProperty(Bar, NumberProperty::Position), 0);
     EXPECT_EQ(ReadProperty(Shape, NumberProperty::Shape), 1);
