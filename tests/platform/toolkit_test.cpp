@@ -27,17 +27,24 @@ protected:
     }
 };
 
-// The colour shown at a point of a window's client area, as 0x00BBGGRR.
+// The colour a window draws at a point of its client area, as 0x00BBGGRR. The window is drawn into
+// an image of its own rather than read off the screen, where other tests' windows may cover it.
 std::int64_t ShownColour(WindowRef window, int x, int y) {
-    GdkWindow* surface = gtk_widget_get_window(UnitWidget({window.windowId, window.windowUnitId}));
-    GdkPixbuf* pixel = gdk_pixbuf_get_from_window(surface, x, y, 1, 1);
-    if (pixel == nullptr) {
+    GtkWidget* widget = UnitWidget({window.windowId, window.windowUnitId});
+    const int width = gtk_widget_get_allocated_width(widget);
+    const int height = gtk_widget_get_allocated_height(widget);
+    if (x < 0 || y < 0 || x >= width || y >= height) {
         return -1;
     }
-    const guchar* rgb = gdk_pixbuf_get_pixels(pixel);
-    const std::int64_t colour = rgb[0] | (rgb[1] << 8) | (rgb[2] << 16);
-    g_object_unref(pixel);
-    return colour;
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* painter = cairo_create(image);
+    gtk_widget_draw(widget, painter);
+    cairo_destroy(painter);
+    cairo_surface_flush(image);
+    const auto* row = cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
+    const std::uint32_t pixel = reinterpret_cast<const std::uint32_t*>(row)[x];  // 0x00RRGGBB
+    cairo_surface_destroy(image);
+    return ((pixel >> 16) & 0xFF) | (pixel & 0xFF00) | ((pixel & 0xFF) << 16);
 }
 
 struct LoginUnitCase {
