@@ -22,14 +22,6 @@ public:
     }
     ~GObjectPtr() { Reset(); }
 
-    // Adds a reference of its own to an object someone else owns.
-    static GObjectPtr Share(T* borrowed) {
-        if (borrowed != nullptr) {
-            g_object_ref(borrowed);
-        }
-        return GObjectPtr(borrowed);
-    }
-
     T* Get() const { return m_object; }
     explicit operator bool() const { return m_object != nullptr; }
 

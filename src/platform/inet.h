@@ -96,7 +96,6 @@ struct InternetTimeouts {
     std::chrono::seconds idle{30};
 };
 void SetInternetTimeouts(InternetTimeouts timeouts);
-InternetTimeouts GetInternetTimeouts();
 
 // What the latest calls of this thread passed to the layer, so that tests can observe the
 // arguments of a request whose handles are already closed.

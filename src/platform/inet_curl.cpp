@@ -387,10 +387,6 @@ void SetInternetTimeouts(InternetTimeouts timeouts) {
     g_idleTimeoutS = timeouts.idle.count();
 }
 
-InternetTimeouts GetInternetTimeouts() {
-    return {std::chrono::milliseconds(g_connectTimeoutMs.load()), std::chrono::seconds(g_idleTimeoutS.load())};
-}
-
 const InternetCallTrace& LastInternetCalls() {
     return t_trace;
 }

@@ -1,11 +1,5 @@
 #include "platform/paths.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,33 +12,6 @@ std::string ProgramDirectory() {
         return ".";
     }
     return self.parent_path().string();
-}
-
-namespace {
-
-// A folder that only this user can enter: created 0700, and refused when it already exists as a
-// link, belongs to someone else or is open to others.
-bool IsPrivateFolder(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
-           (info.st_mode & 077) == 0;
-}
-
-}  // namespace
-
-std::string TemporaryFilesFolder() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/' && IsPrivateFolder(runtime)) {
-        return std::string(runtime) + "/";
-    }
-    std::error_code error;
-    std::string folder = (std::filesystem::temp_directory_path(error) / ("chenglan-" + std::to_string(getuid()))).string();
-    if (error) {
-        folder = "/tmp/chenglan-" + std::to_string(getuid());
-    }
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        return {};
-    }
-    return IsPrivateFolder(folder) ? folder + "/" : std::string{};
 }
 
 std::string ReadWholeFile(const std::string& path) {
@@ -79,9 +46,4 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes) {
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     file.close();
     return static_cast<bool>(file);
-}
-
-bool FileExists(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
 }

@@ -11,6 +11,17 @@ namespace {
 std::mutex exitRoutinesMutex;
 std::vector<void (*)()> exitRoutines;
 
+// The name of the code as the report prints it.
+const char* RuntimeErrorName(RuntimeErrorCode code) {
+    switch (code) {
+    case RuntimeErrorCode::IndexBelowOne:
+        return "IndexBelowOne";
+    case RuntimeErrorCode::IndexAboveSize:
+        return "IndexAboveSize";
+    }
+    return "UnknownRuntimeError";
+}
+
 }  // namespace
 
 void RegisterExitRoutine(void (*routine)()) {
@@ -29,16 +40,6 @@ void ExitProgram(int code) {
     }
     std::fflush(nullptr);
     std::_Exit(code);
-}
-
-const char* RuntimeErrorName(RuntimeErrorCode code) {
-    switch (code) {
-    case RuntimeErrorCode::IndexBelowOne:
-        return "IndexBelowOne";
-    case RuntimeErrorCode::IndexAboveSize:
-        return "IndexAboveSize";
-    }
-    return "UnknownRuntimeError";
 }
 
 void ReportRuntimeError(RuntimeErrorCode code, std::initializer_list<long long> indices) {

@@ -17,9 +17,6 @@ enum class RuntimeErrorCode {
     IndexAboveSize,  // an index above the size of its dimension
 };
 
-// The name of the code as the report prints it ("IndexBelowOne", "IndexAboveSize").
-const char* RuntimeErrorName(RuntimeErrorCode code);
-
 // Reports a failed run-time test: one line on standard error naming the code and the indices
 // involved. The program goes on; the caller leaves the failed operation undone.
 void ReportRuntimeError(RuntimeErrorCode code, std::initializer_list<long long> indices);

@@ -117,7 +117,9 @@ TEST_F(PlaylistLoaderThreadTest, ClosingMainWindowStopsTheLoad) {
         const TreeItem category = toolkit_testing::ShownChild(CatalogueTree, 0, c);
         ASSERT_EQ(GetItemValue(CatalogueTree, category), c + 1);
         const int entries = toolkit_testing::ShownChildCount(CatalogueTree, category);
-        if (c + 1 < shown) EXPECT_EQ(entries, Entries) << "category " << c + 1;
+        if (c + 1 < shown) {
+            EXPECT_EQ(entries, Entries) << "category " << c + 1;
+        }
         for (int e = 0; e < entries; ++e) {
             ASSERT_EQ(GetItemValue(CatalogueTree, toolkit_testing::ShownChild(CatalogueTree, category, e)), e + 1);
         }
