@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "core/catalogue.h"
-#include "core/main_window.h"
+#include "app/window_layouts.h"
+#include "core/main_window_units.h"
 #include "core/playlist_loader.h"
 #include "core/playlist_parse.h"
 #include "core/playlist_text.h"
@@ -147,6 +148,7 @@ void OpenMainWindowWithoutOutsideHosts() {
     for (const char* host : {"CHENGLAN_MAIN_HOST", "CHENGLAN_VIDEO_SITE_HOST", "CHENGLAN_MENU_HOST", "CHENGLAN_PARSE_HOST"}) {
         setenv(host, "127.0.0.1:9", 1);
     }
+    RegisterBuiltInWindowLayouts();
     LoadWindow(MainWindow, WindowMode::Ordinary);
 }
 
@@ -157,8 +159,8 @@ void Settle() {
 }
 
 void CloseMainWindow() {
-    UnloadWindow(MainWindowRef);
-    toolkit_testing::RunUntil([] { return !WindowExists(MainWindowRef); });
+    UnloadWindow(MainWindow);
+    toolkit_testing::RunUntil([] { return !WindowExists(MainWindow); });
     StopPlaylistLoader();
 }
 

@@ -22,14 +22,12 @@
 namespace {
 
 constexpr std::uint32_t TreeWindowId = 0x7B000001;
-constexpr WindowRef TreeWindowRef{TreeWindowId, 0x06000001};
-constexpr UnitRef Tree{TreeWindowId, 0x16000002};
+constexpr Unit TreeWindowUnit{{TreeWindowId, 0x06000001}, "TreeWindow"};
+constexpr Unit Tree{{TreeWindowId, 0x16000002}, "Tree"};
+constexpr WindowRef TreeWindowRef = WindowOf(TreeWindowUnit);
 
-constexpr std::array treeUnits{
-    UnitDefinition{"TreeWindow", TreeWindowRef.windowUnitId},
-    UnitDefinition{"Tree", Tree.unitId},
-};
-const WindowLayout TreeWindow{TreeWindowId, "/chenglan/bench/TreeWindow.ui", treeUnits, {}};
+constexpr std::array treeUnits{TreeWindowUnit, Tree};
+const WindowLayout TreeWindow{"/chenglan/bench/TreeWindow.ui", treeUnits};
 
 double ThreadSeconds() {
     timespec now{};
@@ -54,7 +52,8 @@ void BM_TreeLoadFromSecondThread(benchmark::State& state) {
     double longestWork = 0;
     int overFrame = 0;
     for (auto _ : state) {
-        LoadWindow(TreeWindow, WindowMode::Ordinary);
+        RegisterWindowLayout(TreeWindow);
+        LoadWindow(TreeWindowRef, WindowMode::Ordinary);
         toolkit_testing::RunUntil([] { return toolkit_testing::IsUnitVisible(Tree); });
         Delay(100);  // the window is drawn and idle before the load starts
 

@@ -1,6 +1,6 @@
 #include "core/context_menu.h"
 
-#include "core/main_window.h"
+#include "core/main_window_units.h"
 #include "platform/window_hook.h"
 
 ContextMenuWords ContextMenuTarget;
@@ -37,5 +37,5 @@ int ShowContextMenu() {
 
 void OnPlayerPageLoaded() {
     NativeHandle view = GetWindowHandle(PlayerView);
-    HookBrowserContextMenu(view, MainWindowRef, ContextMenu);
+    HookBrowserContextMenu(view, MainWindow, ContextMenu);
 }

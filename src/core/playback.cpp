@@ -4,7 +4,7 @@
 
 #include "core/addresses.h"
 #include "core/catalogue.h"
-#include "core/main_window.h"
+#include "core/main_window_units.h"
 #include "platform/toolkit.h"
 
 void PlaySelectedEntry() {

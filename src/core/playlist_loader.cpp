@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/catalogue.h"
-#include "core/main_window.h"
+#include "core/main_window_units.h"
 #include "core/playlist_parse.h"
 #include "core/playlist_text.h"
 #include "platform/paths.h"
@@ -26,7 +26,7 @@ thread_local std::stop_token loaderStop;
 // Whether the load goes on: it ends once asked to stop or once MainWindow is gone, so it neither
 // outlives the Catalogue at program end nor keeps writing into a closed window's tree.
 bool KeepLoading() {
-    return !loaderStop.stop_requested() && WindowExists(MainWindowRef);
+    return !loaderStop.stop_requested() && WindowExists(MainWindow);
 }
 
 }  // namespace

@@ -27,6 +27,17 @@ struct UnitRef {
     std::uint32_t unitId = 0;
 };
 
+// The one declaration of a unit of a built-in window: its identifiers and its name, which is the id
+// of its object in the window's layout file. Usable wherever a UnitRef is.
+struct Unit : UnitRef {
+    std::string_view name;
+};
+
+// The window whose window unit this is.
+constexpr WindowRef WindowOf(const Unit& windowUnit) {
+    return {windowUnit.windowId, windowUnit.unitId};
+}
+
 enum class UnitEvent {
     Created,            // window, once its units exist
     Clicked,            // button
@@ -39,41 +50,46 @@ enum class UnitEvent {
 
 using EventHandler = void (*)();
 
-// One unit of a layout: its GtkBuilder id (the unit name) and its fixed identifier.
-struct UnitDefinition {
-    std::string_view name;
-    std::uint32_t unitId;
-    // Browser views only: the address the view opens when its window is created.
-    std::string (*storedAddress)() = nullptr;
-};
-
 struct EventBinding {
     std::uint32_t unitId;
     UnitEvent event;
     EventHandler handler;
 };
 
-// A built-in window layout: the .ui resource with the geometry and texts, and the identifiers and
-// handlers that the system gives its units. units[0] is the window unit.
-struct WindowLayout {
-    std::uint32_t windowId;
-    std::string_view resourcePath;
-    std::span<const UnitDefinition> units;
-    std::span<const EventBinding> events;
+// The address a browser view opens when its window is created.
+struct StoredAddress {
+    std::uint32_t unitId;
+    std::string (*address)();
 };
 
-// The identifiers that name a layout's window.
+// A built-in window layout: the .ui resource with the geometry and texts, the declarations of its
+// units (units[0] is the window unit), the handlers bound to their events and the stored addresses
+// of its browser views.
+struct WindowLayout {
+    std::string_view resourcePath;
+    std::span<const Unit> units;
+    std::span<const EventBinding> events = {};
+    std::span<const StoredAddress> storedAddresses = {};
+};
+
+// The identifiers that name a layout's window; zeros for a layout without units.
 constexpr WindowRef WindowOf(const WindowLayout& layout) {
-    return {layout.windowId, layout.units.empty() ? 0u : layout.units.front().unitId};
+    return layout.units.empty() ? WindowRef{} : WindowOf(layout.units.front());
 }
 
 enum class WindowMode { Ordinary, Dialog };
 
+// Makes a layout known, so that its window can be loaded by reference; a layout registered again
+// for the same window replaces the earlier one. The layout's tables must outlive its windows.
+void RegisterWindowLayout(const WindowLayout& layout);
+
 // Opens the first window of the program.
-void LoadFirstWindow(const WindowLayout& layout);
-// Opens a window; a dialog is modal and the call returns when it closes, an ordinary window returns
-// at once. A window that is already open is brought to the front instead of opened again.
-void LoadWindow(const WindowLayout& layout, WindowMode mode);
+void LoadFirstWindow(WindowRef window);
+// Opens a window from its registered layout; a dialog is modal and the call returns when it closes,
+// an ordinary window returns at once. A window that is already open is brought to the front instead
+// of opened again. A window without a registered layout is a fault of the build: the program stops
+// with a message naming it.
+void LoadWindow(WindowRef window, WindowMode mode);
 // Destroys a window; does nothing when it is not open. A handler may unload its own window.
 void UnloadWindow(WindowRef window);
 // Dispatches events while any window is open; returns when none is left.

@@ -13,6 +13,8 @@
 namespace toolkit_gtk {
 namespace {
 
+// Layouts by window identifier, as the program registered them.
+std::unordered_map<std::uint32_t, WindowLayout> registeredLayouts;
 // Open windows by window identifier.
 std::unordered_map<std::uint32_t, std::shared_ptr<WindowState>> openWindows;
 // Windows unloaded during the current dispatch: their builders (and so their widgets) are freed
@@ -85,7 +87,7 @@ gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
 }
 
 std::string_view UnitName(const WindowState& state, std::uint32_t unitId) {
-    for (const UnitDefinition& unit : state.layout.units) {
+    for (const Unit& unit : state.layout.units) {
         if (unit.unitId == unitId) {
             return unit.name;
         }
@@ -192,7 +194,7 @@ std::shared_ptr<WindowState> BuildWindow(const WindowLayout& layout) {
         g_clear_error(&error);
         FailLoudly(message);
     }
-    for (const UnitDefinition& unit : layout.units) {
+    for (const Unit& unit : layout.units) {
         GObject* object = RequireObject(state->builder.Get(), layout.resourcePath, unit.name);
         state->units[unit.unitId] = object;
         if (GTK_IS_WIDGET(object)) {
@@ -324,13 +326,33 @@ GtkWidget* PlacedWidget(GtkWidget* unit) {
 
 using namespace toolkit_gtk;
 
-void LoadFirstWindow(const WindowLayout& layout) {
-    LoadWindow(layout, WindowMode::Ordinary);
+void RegisterWindowLayout(const WindowLayout& layout) {
+    const WindowRef window = WindowOf(layout);
+    if (window.windowId == 0) {
+        FailLoudly(std::string(layout.resourcePath) + ": the layout names no window unit");
+    }
+    for (const Unit& unit : layout.units) {
+        if (unit.windowId != window.windowId) {
+            FailLoudly(std::string(layout.resourcePath) + ": unit \"" + std::string(unit.name) +
+                       "\" is declared for another window");
+        }
+    }
+    registeredLayouts[window.windowId] = layout;
 }
 
-void LoadWindow(const WindowLayout& layout, WindowMode mode) {
+void LoadFirstWindow(WindowRef window) {
+    LoadWindow(window, WindowMode::Ordinary);
+}
+
+void LoadWindow(WindowRef window, WindowMode mode) {
     EnsureToolkit();
-    if (WindowState* open = FindWindow(layout.windowId)) {
+    auto registered = registeredLayouts.find(window.windowId);
+    if (registered == registeredLayouts.end() || WindowOf(registered->second).windowUnitId != window.windowUnitId) {
+        FailLoudly("no layout is registered for window " + UnitIdText(window.windowId) + " (window unit " +
+                   UnitIdText(window.windowUnitId) + ")");
+    }
+    const WindowLayout layout = registered->second;  // a copy: handlers may register more layouts
+    if (WindowState* open = FindWindow(window.windowId)) {
         gtk_window_present(open->window);
         return;
     }
@@ -348,15 +370,17 @@ void LoadWindow(const WindowLayout& layout, WindowMode mode) {
         gtk_window_set_modal(state->window, TRUE);
         gtk_window_set_transient_for(state->window, LatestOtherWindow(*state));
     }
-    openWindows[layout.windowId] = state;
+    openWindows[window.windowId] = state;
     PublishOpened(*state);
 
     // Stored addresses start loading before the created event, as the handlers expect.
-    for (const UnitDefinition& unit : layout.units) {
-        GObject* object = state->units.at(unit.unitId);
-        if (unit.storedAddress != nullptr && WEBKIT_IS_WEB_VIEW(object)) {
-            LoadAddress(WEBKIT_WEB_VIEW(object), unit.storedAddress());
+    for (const StoredAddress& stored : layout.storedAddresses) {
+        auto unit = state->units.find(stored.unitId);
+        if (unit == state->units.end() || !WEBKIT_IS_WEB_VIEW(unit->second)) {
+            FailLoudly(std::string(layout.resourcePath) + ": unit " + UnitIdText(stored.unitId) +
+                       " has a stored address but is no browser view");
         }
+        LoadAddress(WEBKIT_WEB_VIEW(unit->second), stored.address());
     }
     ShowWindow(*state);
     RaiseCreated(*state);

@@ -29,7 +29,7 @@ constexpr gint64 SliceMicroseconds = 6000;
 struct OpenRecord {
     std::uint32_t windowUnitId = 0;
     std::uint64_t generation = 0;
-    std::span<const UnitDefinition> units;
+    std::span<const Unit> units;
 };
 
 struct ItemRecord {
@@ -113,7 +113,7 @@ std::uint64_t OpenGeneration(const Shared& shared, UnitRef unit) {
     if (it == shared.open.end()) {
         return 0;
     }
-    for (const UnitDefinition& definition : it->second.units) {
+    for (const Unit& definition : it->second.units) {
         if (definition.unitId == unit.unitId) {
             return it->second.generation;
         }

@@ -21,7 +21,8 @@
 #include "core/addresses.h"
 #include "core/catalogue.h"
 #include "core/context_menu.h"
-#include "core/main_window.h"
+#include "app/window_layouts.h"
+#include "core/main_window_units.h"
 #include "platform/toolkit.h"
 #include "platform/toolkit_testing.h"
 #include "support/loopback_server.h"
@@ -158,7 +159,7 @@ private:
 // Runs events until the condition holds; gives up at once when the main window has gone.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = LoadTimeout) {
     bool holds = false;
-    toolkit_testing::RunUntil([&] { return (holds = condition()) || !WindowExists(MainWindowRef); }, timeout);
+    toolkit_testing::RunUntil([&] { return (holds = condition()) || !WindowExists(MainWindow); }, timeout);
     return holds;
 }
 
@@ -265,9 +266,10 @@ void CountChosen() {
 // out: the playlist loader has tests of its own, and a playlist beside the test program must not
 // mix into the catalogue these tests build.
 const WindowLayout& MainWindowUnderTest() {
+    static const WindowLayout& builtIn = BuiltInLayoutOf(MainWindow);
     static const std::vector<EventBinding> events = [] {
         std::vector<EventBinding> bindings;
-        for (const EventBinding& binding : MainWindow.events) {
+        for (const EventBinding& binding : builtIn.events) {
             if (binding.event != UnitEvent::Created && binding.event != UnitEvent::Chosen) {
                 bindings.push_back(binding);
             }
@@ -278,7 +280,7 @@ const WindowLayout& MainWindowUnderTest() {
         bindings.push_back({UsageNotesItem.unitId, UnitEvent::Chosen, CountChosen<3>});
         return bindings;
     }();
-    static const WindowLayout layout{MainWindow.windowId, MainWindow.resourcePath, MainWindow.units, events};
+    static const WindowLayout layout{builtIn.resourcePath, builtIn.units, events, builtIn.storedAddresses};
     return layout;
 }
 
@@ -291,15 +293,16 @@ protected:
     }
 
     void TearDown() override {
-        UnloadWindow(MainWindowRef);
+        UnloadWindow(MainWindow);
         ProcessEvents();
         FreeCatalogue();
     }
 
     // Opens the window and watches the player view's context menu before its first page event.
     void Open() {
-        LoadWindow(MainWindowUnderTest(), WindowMode::Ordinary);
-        ASSERT_TRUE(WindowExists(MainWindowRef));
+        RegisterWindowLayout(MainWindowUnderTest());
+        LoadWindow(MainWindow, WindowMode::Ordinary);
+        ASSERT_TRUE(WindowExists(MainWindow));
         m_browserMenu.Attach(ViewOf(PlayerView));
     }
 
@@ -346,7 +349,7 @@ TEST_F(MainWindowTest, CreationLoadsHomePageAndStatsPageWhileStatsViewStaysHidde
         EXPECT_TRUE(WaitFor([] { return HasLoaded(StatsView, StatsPage()); })) << LoadedAddress(StatsView);
         EXPECT_FALSE(toolkit_testing::IsUnitVisible(StatsView)) << "opening " << opening;
         EXPECT_FALSE(gtk_widget_get_mapped(toolkit_testing::UnitWidget(StatsView))) << "opening " << opening;
-        UnloadWindow(MainWindowRef);
+        UnloadWindow(MainWindow);
         ProcessEvents();
     }
 }
@@ -427,8 +430,8 @@ TEST_F(MainWindowTest, RightButtonReleaseOverThePagePopsUpTheContextMenu) {
 
     SendButton(page, GDK_BUTTON_RELEASE, 3);
     EXPECT_TRUE(WaitFor(ContextMenuShown));
-    const ContextMenuWords expected{MainWindowId, ContextMenu.unitId, MainWindowRef.windowId,
-                                    MainWindowRef.windowUnitId};
+    const ContextMenuWords expected{MainWindowId, ContextMenu.unitId, MainWindow.windowId,
+                                    MainWindow.windowUnitId};
     EXPECT_EQ(ContextMenuTarget.menuWindowId, expected.menuWindowId);
     EXPECT_EQ(ContextMenuTarget.menuId, expected.menuId);
     EXPECT_EQ(ContextMenuTarget.hostWindowId, expected.hostWindowId);

@@ -96,7 +96,7 @@ TEST_F(PlaylistLoaderThreadTest, CreatedEventLoadsTheWholeFile) {
 // first.
 TEST_F(PlaylistLoaderThreadTest, ClosingMainWindowStopsTheLoad) {
     StartMainWindow();
-    UnloadWindow(MainWindowRef);
+    UnloadWindow(MainWindow);
     // Time enough for a loader that went on to store every entry.
     toolkit_testing::RunUntil([] { return false; }, std::chrono::seconds(3));
     StopPlaylistLoader();

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/main_window.h"
+#include "app/window_layouts.h"
+#include "core/main_window_units.h"
 #include "platform/toolkit.h"
 #include "platform/toolkit_testing.h"
 
@@ -52,6 +53,7 @@ inline void StartMainWindow() {
     for (const char* host : {"CHENGLAN_MAIN_HOST", "CHENGLAN_VIDEO_SITE_HOST", "CHENGLAN_MENU_HOST", "CHENGLAN_PARSE_HOST"}) {
         setenv(host, "127.0.0.1:9", 1);
     }
+    RegisterBuiltInWindowLayouts();
     LoadWindow(MainWindow, WindowMode::Ordinary);
 }
 
@@ -62,8 +64,8 @@ inline bool OpenMainWindow() {
 }
 
 inline void CloseMainWindow() {
-    UnloadWindow(MainWindowRef);
-    toolkit_testing::RunUntil([] { return !WindowExists(MainWindowRef); });
+    UnloadWindow(MainWindow);
+    toolkit_testing::RunUntil([] { return !WindowExists(MainWindow); });
 }
 
 struct BarValues {

@@ -11,12 +11,14 @@
 namespace {
 
 using namespace test_layouts;
+using namespace window_probe;
 using toolkit_testing::RunUntil;
 
 class ToolkitBrowserTest : public testing::Test {
 protected:
     void SetUp() override {
-        LoadWindow(TestWindow, WindowMode::Ordinary);
+        RegisterTestLayouts();
+        LoadWindow(TestWindowRef, WindowMode::Ordinary);
         // The stored address (about:blank) has finished loading before the test's own loads.
         ASSERT_TRUE(RunUntil([] { return counters.pages >= 1; }, std::chrono::seconds(20)));
     }

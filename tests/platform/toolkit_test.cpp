@@ -5,7 +5,6 @@
 
 #include <thread>
 
-#include "accounts/login_window.h"
 #include "platform/toolkit.h"
 #include "platform/toolkit_testing.h"
 #include "test_layouts.h"
@@ -13,131 +12,18 @@
 namespace {
 
 using namespace test_layouts;
+using namespace window_probe;
 using toolkit_testing::RunUntil;
 using toolkit_testing::UnitWidget;
 
-constexpr std::uint32_t LoginWindowId = 0x52010001;
-constexpr WindowRef LoginWindowRef{LoginWindowId, 0x06010000};
-
 class ToolkitTest : public testing::Test {
 protected:
-    void TearDown() override {
-        UnloadWindow(LoginWindowRef);
-        CloseAll();
-    }
+    void SetUp() override { RegisterTestLayouts(); }
+    void TearDown() override { CloseAll(); }
 };
-
-// The colour a window draws at a point of its client area, as 0x00BBGGRR. The window is drawn into
-// an image of its own rather than read off the screen, where other tests' windows may cover it.
-std::int64_t ShownColour(WindowRef window, int x, int y) {
-    GtkWidget* widget = UnitWidget({window.windowId, window.windowUnitId});
-    const int width = gtk_widget_get_allocated_width(widget);
-    const int height = gtk_widget_get_allocated_height(widget);
-    if (x < 0 || y < 0 || x >= width || y >= height) {
-        return -1;
-    }
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    cairo_t* painter = cairo_create(image);
-    gtk_widget_draw(widget, painter);
-    cairo_destroy(painter);
-    cairo_surface_flush(image);
-    const auto* row = cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
-    const std::uint32_t pixel = reinterpret_cast<const std::uint32_t*>(row)[x];  // 0x00RRGGBB
-    cairo_surface_destroy(image);
-    return ((pixel >> 16) & 0xFF) | (pixel & 0xFF00) | ((pixel & 0xFF) << 16);
-}
-
-struct LoginUnitCase {
-    const char* name;
-    std::uint32_t unitId;
-    const char* type;
-    Geometry geometry;
-    const char* parent;
-    const char* caption;
-    bool tabStop;
-};
-
-// The login window's table: kinds, positions relative to the parent unit, sizes, texts, tab stops.
-const LoginUnitCase loginUnits[] = {
-    {"AdvertView", 0x16011BF6, "WebKitWebView", {-12, -17, 476, 113}, "AdvertFrame", "", true},
-    {"AdvertFrame", 0x16011BF5, "GtkLayout", {0, 0, 445, 72}, "LoginBackground", "", false},
-    {"LoginButton", 0x16011AD7, "GtkButton", {251, 208, 80, 24}, "LoginBackground", "登录", true},
-    {"RegisterButton", 0x16011AD6, "GtkButton", {80, 209, 80, 24}, "LoginBackground", "注册", true},
-    {"PasswordEdit", 0x16011AD4, "GtkEntry", {177, 144, 152, 24}, "LoginBackground", "", true},
-    {"PasswordLabel", 0x16011AD5, "GtkLabel", {89, 144, 64, 24}, "LoginBackground", "影院密码：", false},
-    {"AccountEdit", 0x16011AD3, "GtkEntry", {179, 106, 152, 24}, "LoginBackground", "", true},
-    {"AccountLabel", 0x16011AD2, "GtkLabel", {88, 108, 64, 24}, "LoginBackground", "影院帐号：", false},
-    {"LoginBackground", 0x16011AD1, "GtkFixed", {0, 0, 520, 264}, "LoginWindow", "", false},
-};
-
-TEST_F(ToolkitTest, LoginWindowBuildsAsItsTableSays) {
-    LoadFirstWindow(LoginWindow);
-    ASSERT_TRUE(WindowExists(LoginWindowRef));
-    ASSERT_TRUE(WaitUntilShown({LoginWindowId, 0x16011AD7}));
-
-    auto* window = GTK_WINDOW(UnitWidget({LoginWindowId, LoginWindowRef.windowUnitId}));
-    EXPECT_STREQ(gtk_window_get_title(window), "澄岚影匣 - 常规档1.1.0.4版本");
-    EXPECT_EQ(ReadProperty(UnitRef{LoginWindowId, LoginWindowRef.windowUnitId}, TextProperty::Caption),
-              "澄岚影匣 - 常规档1.1.0.4版本");
-    // The program's icon, in the five sizes it is drawn in.
-    EXPECT_STREQ(gtk_window_get_icon_name(window), "chenglan");
-    for (int size : {16, 32, 48, 64, 128}) {
-        GdkPixbuf* icon = gtk_icon_theme_load_icon(gtk_icon_theme_get_default(), "chenglan", size,
-                                                   static_cast<GtkIconLookupFlags>(0), nullptr);
-        ASSERT_NE(icon, nullptr) << size;
-        EXPECT_EQ(gdk_pixbuf_get_width(icon), size);
-        g_object_unref(icon);
-    }
-    int width = 0;
-    int height = 0;
-    gtk_window_get_size(window, &width, &height);
-    EXPECT_EQ(width, 449);
-    EXPECT_EQ(height, 292);
-    EXPECT_EQ(ReadProperty(UnitRef{LoginWindowId, LoginWindowRef.windowUnitId}, NumberProperty::Top), 50);
-
-    std::vector<std::string> names{"LoginWindow"};
-    for (const LoginUnitCase& c : loginUnits) {
-        names.emplace_back(c.name);
-    }
-    for (const LoginUnitCase& c : loginUnits) {
-        const UnitRef unit{LoginWindowId, c.unitId};
-        GtkWidget* widget = UnitWidget(unit);
-        ASSERT_NE(widget, nullptr) << c.name;
-        EXPECT_STREQ(G_OBJECT_TYPE_NAME(widget), c.type) << c.name;
-        EXPECT_EQ(GeometryOf(unit), c.geometry) << c.name;
-        EXPECT_EQ(ParentUnitName(unit, names), c.parent) << c.name;
-        EXPECT_EQ(ReadProperty(unit, TextProperty::Caption), c.caption) << c.name;
-        EXPECT_EQ(gtk_widget_get_can_focus(widget) != FALSE, c.tabStop) << c.name;
-        EXPECT_TRUE(toolkit_testing::IsUnitVisible(unit)) << c.name;
-    }
-
-    // Password input shows "*" for every character; the account box shows what is typed.
-    auto* password = GTK_ENTRY(UnitWidget({LoginWindowId, 0x16011AD4}));
-    EXPECT_FALSE(gtk_entry_get_visibility(password));
-    EXPECT_EQ(gtk_entry_get_invisible_char(password), static_cast<gunichar>('*'));
-    EXPECT_TRUE(gtk_entry_get_visibility(GTK_ENTRY(UnitWidget({LoginWindowId, 0x16011AD3}))));
-
-    // Transparent labels sit in event boxes without a window of their own, so the picture shows.
-    for (std::uint32_t label : {0x16011AD5u, 0x16011AD2u}) {
-        GtkWidget* box = gtk_widget_get_parent(UnitWidget({LoginWindowId, label}));
-        ASSERT_TRUE(GTK_IS_EVENT_BOX(box));
-        EXPECT_FALSE(gtk_event_box_get_visible_window(GTK_EVENT_BOX(box)));
-    }
-    // The picture box shows its picture scaled into the box: near its bottom, the deep blue sea.
-    ASSERT_TRUE(RunUntil([] {
-        const std::int64_t sea = ShownColour(LoginWindowRef, 40, 255);
-        return sea >= 0 && ((sea >> 16) & 0xFF) > 0x30 && ((sea >> 16) & 0xFF) > (sea & 0xFF);
-    }));
-    // The advert frame clips the view: it has a window of its own for the view to be cut by.
-    EXPECT_TRUE(gtk_widget_get_has_window(UnitWidget({LoginWindowId, 0x16011BF5})));
-    EXPECT_NE(GetWindowHandle({LoginWindowId, 0x16011BF6}), 0u);
-    EXPECT_EQ(GetWindowHandle({LoginWindowId, LoginWindowRef.windowUnitId}),
-              reinterpret_cast<NativeHandle>(window));
-    EXPECT_EQ(GetWindowHandle({LoginWindowId, 0x16011AD7}), 0u) << "a button is neither window nor browser";
-}
 
 TEST_F(ToolkitTest, TestWindowBuildsEveryKind) {
-    LoadWindow(TestWindow, WindowMode::Ordinary);
+    LoadWindow(TestWindowRef, WindowMode::Ordinary);
     ASSERT_TRUE(WaitUntilShown(OkButton));
     EXPECT_EQ(counters.created, 1);
 
@@ -179,8 +65,8 @@ TEST_F(ToolkitTest, TestWindowBuildsEveryKind) {
 }
 
 TEST_F(ToolkitTest, MessageLoopRunsWhileAnyWindowIsOpen) {
-    LoadWindow(TestWindow, WindowMode::Ordinary);
-    LoadWindow(OtherWindow, WindowMode::Ordinary);
+    LoadWindow(TestWindowRef, WindowMode::Ordinary);
+    LoadWindow(OtherWindowRef, WindowMode::Ordinary);
     struct Script {
         bool otherUnloaded = false;
         bool loopRanOn = false;
@@ -213,9 +99,9 @@ TEST_F(ToolkitTest, MessageLoopRunsWhileAnyWindowIsOpen) {
 }
 
 TEST_F(ToolkitTest, WindowIsOpenedOnceAndClosedByItsCloseButton) {
-    LoadWindow(OtherWindow, WindowMode::Ordinary);
+    LoadWindow(OtherWindowRef, WindowMode::Ordinary);
     GtkWidget* first = UnitWidget({OtherWindowId, OtherWindowRef.windowUnitId});
-    LoadWindow(OtherWindow, WindowMode::Ordinary);
+    LoadWindow(OtherWindowRef, WindowMode::Ordinary);
     EXPECT_EQ(UnitWidget({OtherWindowId, OtherWindowRef.windowUnitId}), first);
     EXPECT_EQ(counters.otherCreated, 1) << "an open window is brought to the front, not opened again";
 
@@ -227,7 +113,7 @@ TEST_F(ToolkitTest, WindowIsOpenedOnceAndClosedByItsCloseButton) {
 }
 
 TEST_F(ToolkitTest, DialogReturnsWhenItCloses) {
-    LoadWindow(TestWindow, WindowMode::Ordinary);
+    LoadWindow(TestWindowRef, WindowMode::Ordinary);
     g_timeout_add(
         100,
         [](gpointer) -> gboolean {
@@ -236,14 +122,14 @@ TEST_F(ToolkitTest, DialogReturnsWhenItCloses) {
             return G_SOURCE_REMOVE;
         },
         nullptr);
-    LoadWindow(OtherWindow, WindowMode::Dialog);
+    LoadWindow(OtherWindowRef, WindowMode::Dialog);
     EXPECT_EQ(counters.otherCreated, 1);
     EXPECT_FALSE(WindowExists(OtherWindowRef));
     EXPECT_TRUE(WindowExists(TestWindowRef));
 }
 
 TEST_F(ToolkitTest, EventsReachTheirHandlers) {
-    LoadWindow(TestWindow, WindowMode::Ordinary);
+    LoadWindow(TestWindowRef, WindowMode::Ordinary);
     ASSERT_TRUE(WaitUntilShown(OkButton));
 
     toolkit_testing::ClickButton(OkButton);
@@ -278,7 +164,7 @@ TEST_F(ToolkitTest, EventsReachTheirHandlers) {
 }
 
 TEST_F(ToolkitTest, HandlerMayUnloadItsOwnWindow) {
-    LoadWindow(TestWindow, WindowMode::Ordinary);
+    LoadWindow(TestWindowRef, WindowMode::Ordinary);
     ASSERT_TRUE(WaitUntilShown(OkButton));
     counters.unloadInClick = true;
     toolkit_testing::ClickButton(OkButton);
@@ -290,7 +176,7 @@ TEST_F(ToolkitTest, HandlerMayUnloadItsOwnWindow) {
 }
 
 TEST_F(ToolkitTest, PropertiesAreWrittenAndReadBack) {
-    LoadWindow(TestWindow, WindowMode::Ordinary);
+    LoadWindow(TestWindowRef, WindowMode::Ordinary);
     ASSERT_TRUE(WaitUntilShown(OkButton));
 
     WriteProperty(NameEdit, TextProperty::Content, "张三 & co");
@@ -346,7 +232,7 @@ TEST_F(ToolkitTest, PropertiesAreWrittenAndReadBack) {
 
 TEST_F(ToolkitTest, PlacementOneCentresTheWindow) {
     const UnitRef window{TestWindowId, TestWindowRef.windowUnitId};
-    LoadWindow(TestWindow, WindowMode::Ordinary);
+    LoadWindow(TestWindowRef, WindowMode::Ordinary);
     ASSERT_TRUE(WaitUntilShown(OkButton));
     EXPECT_EQ(ReadProperty(window, NumberProperty::Top), 50);
     WriteProperty(window, NumberProperty::Placement, 1);
@@ -357,7 +243,7 @@ TEST_F(ToolkitTest, PlacementOneCentresTheWindow) {
 }
 
 TEST_F(ToolkitTest, MessageBoxIsModalWithoutCaption) {
-    LoadWindow(TestWindow, WindowMode::Ordinary);
+    LoadWindow(TestWindowRef, WindowMode::Ordinary);
     static std::string shownText;
     static std::string shownTitle;
     g_timeout_add(
@@ -387,7 +273,7 @@ TEST_F(ToolkitTest, MessageBoxIsModalWithoutCaption) {
 }
 
 TEST_F(ToolkitTest, ShapeBoxIsFilledWithItsShape) {
-    LoadWindow(TestWindow, WindowMode::Ordinary);
+    LoadWindow(TestWindowRef, WindowMode::Ordinary);
     ASSERT_TRUE(WaitUntilShown(OkButton));
     WriteProperty(Shape, NumberProperty::FillColour, 0x000000FF);
     WriteProperty(Shape, NumberProperty::Shape, 0);  // rectangle: the whole box, corners included
@@ -399,14 +285,14 @@ TEST_F(ToolkitTest, ShapeBoxIsFilledWithItsShape) {
 }
 
 TEST_F(ToolkitTest, WindowExistsFromAnotherThread) {
-    LoadWindow(OtherWindow, WindowMode::Ordinary);
+    LoadWindow(OtherWindowRef, WindowMode::Ordinary);
     bool seen = false;
     std::thread([&seen] { seen = WindowExists(OtherWindowRef); }).join();
     EXPECT_TRUE(seen);
 }
 
 TEST_F(ToolkitTest, InvalidUtf8IsShownWithReplacementCharacters) {
-    LoadWindow(TestWindow, WindowMode::Ordinary);
+    LoadWindow(TestWindowRef, WindowMode::Ordinary);
     ASSERT_TRUE(WaitUntilShown(OkButton));
     static int warnings = 0;
     warnings = 0;

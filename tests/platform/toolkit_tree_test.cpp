@@ -13,6 +13,7 @@
 namespace {
 
 using namespace test_layouts;
+using namespace window_probe;
 using toolkit_testing::ShownChild;
 using toolkit_testing::ShownChildCount;
 using toolkit_testing::ShownItemText;
@@ -20,7 +21,8 @@ using toolkit_testing::ShownItemText;
 class ToolkitTreeTest : public testing::Test {
 protected:
     void SetUp() override {
-        LoadWindow(TestWindow, WindowMode::Ordinary);
+        RegisterTestLayouts();
+        LoadWindow(TestWindowRef, WindowMode::Ordinary);
         ASSERT_TRUE(WaitUntilShown(Tree));
     }
     void TearDown() override { CloseAll(); }
@@ -100,7 +102,7 @@ TEST_F(ToolkitTreeTest, ChangesQueuedForAClosedWindowAreDropped) {
     });
     loader.join();
     UnloadWindow(TestWindowRef);  // before the UI thread applied anything
-    LoadWindow(TestWindow, WindowMode::Ordinary);
+    LoadWindow(TestWindowRef, WindowMode::Ordinary);
     ASSERT_TRUE(toolkit_testing::WaitForQueuedChanges());
     EXPECT_EQ(ShownChildCount(Tree, 0), 0) << "the old window's items must not reach the new one";
     EXPECT_EQ(ReadProperty(Bar, NumberProperty::Position), 0);

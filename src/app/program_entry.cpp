@@ -1,6 +1,7 @@
-#include "core/program_entry.h"
+#include "app/program_entry.h"
 
-#include "accounts/login_window.h"
+#include "accounts/login_window_units.h"
+#include "app/window_layouts.h"
 #include "core/catalogue.h"
 #include "platform/program.h"
 #include "platform/toolkit.h"
@@ -8,6 +9,7 @@
 void ProgramEntry() {
     InitCatalogue();
     RegisterExitRoutine(FreeCatalogue);
+    RegisterBuiltInWindowLayouts();
     LoadFirstWindow(LoginWindow);
     RunMessageLoop();
     ExitProgram(0);

@@ -1,0 +1,68 @@
+#include "app/window_layouts.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include "accounts/login_window_units.h"
+#include "core/addresses.h"
+#include "core/context_menu.h"
+#include "core/main_window_units.h"
+#include "core/playback.h"
+#include "core/playlist_loader.h"
+
+namespace {
+
+// Main window: playback and the catalogue (core).
+constexpr std::array mainWindowEvents{
+    EventBinding{MainWindowUnit.unitId, UnitEvent::Created, OnMainWindowCreated},
+    EventBinding{CatalogueTree.unitId, UnitEvent::ItemEvent, PlaySelectedEntry},
+    EventBinding{MenuPageButton.unitId, UnitEvent::Clicked, ShowMenuPage},
+    EventBinding{PlayButton.unitId, UnitEvent::Clicked, PlayTypedAddress},
+    EventBinding{PlayerView.unitId, UnitEvent::PageEvent, OnPlayerPageLoaded},
+};
+constexpr std::array mainWindowAddresses{
+    StoredAddress{StatsView.unitId, StatsPage},
+    StoredAddress{PlayerView.unitId, HomePage},
+};
+
+constexpr std::array loginWindowAddresses{
+    StoredAddress{AdvertView.unitId, AdvertPage},
+};
+
+const std::array layouts{
+    WindowLayout{
+        .resourcePath = "/chenglan/ui/LoginWindow.ui",
+        .units = LoginWindowUnits,
+        .storedAddresses = loginWindowAddresses,
+    },
+    WindowLayout{
+        .resourcePath = "/chenglan/ui/MainWindow.ui",
+        .units = MainWindowUnits,
+        .events = mainWindowEvents,
+        .storedAddresses = mainWindowAddresses,
+    },
+};
+
+}  // namespace
+
+std::span<const WindowLayout> BuiltInWindowLayouts() {
+    return layouts;
+}
+
+const WindowLayout& BuiltInLayoutOf(WindowRef window) {
+    for (const WindowLayout& layout : layouts) {
+        const WindowRef candidate = WindowOf(layout);
+        if (candidate.windowId == window.windowId && candidate.windowUnitId == window.windowUnitId) {
+            return layout;
+        }
+    }
+    std::fprintf(stderr, "chenglan: no built-in layout for window 0x%08X\n", window.windowId);
+    std::abort();
+}
+
+void RegisterBuiltInWindowLayouts() {
+    for (const WindowLayout& layout : layouts) {
+        RegisterWindowLayout(layout);
+    }
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The built-in windows: each window's layout file and unit declarations, bound to the handlers of
+// whichever subsystem owns them.
+
+#include <span>
+
+#include "platform/toolkit.h"
+
+// Every built-in window layout of the program.
+std::span<const WindowLayout> BuiltInWindowLayouts();
+
+// The built-in layout of the window; the program stops with a message when it has none.
+const WindowLayout& BuiltInLayoutOf(WindowRef window);
+
+// Registers every built-in layout with the toolkit, so that any subsystem can load a window by its
+// reference. Runs before the first window is loaded.
+void RegisterBuiltInWindowLayouts();

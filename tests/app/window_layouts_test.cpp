@@ -1,0 +1,166 @@
+// The built-in window layouts: their files match their unit declarations, and each window builds as
+// its table says, with real GTK widgets under the test display.
+
+#include <gtest/gtest.h>
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "accounts/login_window_units.h"
+#include "app/window_layouts.h"
+#include "platform/toolkit.h"
+#include "platform/toolkit_testing.h"
+#include "support/window_probe.h"
+
+namespace {
+
+using namespace window_probe;
+using toolkit_testing::RunUntil;
+using toolkit_testing::UnitWidget;
+
+class WindowLayoutsTest : public testing::Test {
+protected:
+    void SetUp() override { RegisterBuiltInWindowLayouts(); }
+    void TearDown() override {
+        for (const WindowLayout& layout : BuiltInWindowLayouts()) {
+            UnloadWindow(WindowOf(layout));
+        }
+        ProcessEvents();
+    }
+};
+
+// The ids of the objects in a compiled-in layout file.
+std::set<std::string> LayoutFileIds(std::string_view resourcePath) {
+    GBytes* bytes = g_resources_lookup_data(std::string(resourcePath).c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    if (bytes == nullptr) {
+        return {};
+    }
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    const std::string text(data, size);
+    g_bytes_unref(bytes);
+    std::set<std::string> ids;
+    static const std::regex idAttribute(R"re(\bid="([^"]*)")re");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), idAttribute); it != std::sregex_iterator(); ++it) {
+        ids.insert((*it)[1]);
+    }
+    return ids;
+}
+
+TEST_F(WindowLayoutsTest, EveryLayoutFileIdIsADeclaredUnitAndEveryUnitHasOne) {
+    std::set<std::uint32_t> windowIds;
+    for (const WindowLayout& layout : BuiltInWindowLayouts()) {
+        const std::string file(layout.resourcePath);
+        EXPECT_TRUE(windowIds.insert(WindowOf(layout).windowId).second) << file << ": window id used twice";
+        std::set<std::string> declared;
+        std::set<std::uint32_t> unitIds;
+        for (const Unit& unit : layout.units) {
+            EXPECT_TRUE(declared.insert(std::string(unit.name)).second) << file << ": " << unit.name << " twice";
+            EXPECT_TRUE(unitIds.insert(unit.unitId).second) << file << ": the id of " << unit.name << " twice";
+            EXPECT_EQ(unit.windowId, WindowOf(layout).windowId) << file << ": " << unit.name;
+        }
+        const std::set<std::string> inFile = LayoutFileIds(layout.resourcePath);
+        ASSERT_FALSE(inFile.empty()) << file << " is not compiled in";
+        for (const std::string& id : inFile) {
+            EXPECT_TRUE(declared.contains(id)) << file << ": \"" << id << "\" has no unit declaration";
+        }
+        for (const std::string& name : declared) {
+            EXPECT_TRUE(inFile.contains(name)) << file << ": unit " << name << " has no object in the file";
+        }
+    }
+}
+
+struct LoginUnitCase {
+    const char* name;
+    std::uint32_t unitId;
+    const char* type;
+    Geometry geometry;
+    const char* parent;
+    const char* caption;
+    bool tabStop;
+};
+
+// The login window's table: kinds, positions relative to the parent unit, sizes, texts, tab stops.
+const LoginUnitCase loginUnits[] = {
+    {"AdvertView", 0x16011BF6, "WebKitWebView", {-12, -17, 476, 113}, "AdvertFrame", "", true},
+    {"AdvertFrame", 0x16011BF5, "GtkLayout", {0, 0, 445, 72}, "LoginBackground", "", false},
+    {"LoginButton", 0x16011AD7, "GtkButton", {251, 208, 80, 24}, "LoginBackground", "登录", true},
+    {"RegisterButton", 0x16011AD6, "GtkButton", {80, 209, 80, 24}, "LoginBackground", "注册", true},
+    {"PasswordEdit", 0x16011AD4, "GtkEntry", {177, 144, 152, 24}, "LoginBackground", "", true},
+    {"PasswordLabel", 0x16011AD5, "GtkLabel", {89, 144, 64, 24}, "LoginBackground", "影院密码：", false},
+    {"AccountEdit", 0x16011AD3, "GtkEntry", {179, 106, 152, 24}, "LoginBackground", "", true},
+    {"AccountLabel", 0x16011AD2, "GtkLabel", {88, 108, 64, 24}, "LoginBackground", "影院帐号：", false},
+    {"LoginBackground", 0x16011AD1, "GtkFixed", {0, 0, 520, 264}, "LoginWindow", "", false},
+};
+
+TEST_F(WindowLayoutsTest, LoginWindowBuildsAsItsTableSays) {
+    LoadFirstWindow(LoginWindow);
+    ASSERT_TRUE(WindowExists(LoginWindow));
+    ASSERT_TRUE(WaitUntilShown({LoginWindowId, 0x16011AD7}));
+
+    auto* window = GTK_WINDOW(UnitWidget({LoginWindowId, LoginWindowUnit.unitId}));
+    EXPECT_STREQ(gtk_window_get_title(window), "澄岚影匣 - 常规档1.1.0.4版本");
+    EXPECT_EQ(ReadProperty(UnitRef{LoginWindowId, LoginWindowUnit.unitId}, TextProperty::Caption),
+              "澄岚影匣 - 常规档1.1.0.4版本");
+    // The program's icon, in the five sizes it is drawn in.
+    EXPECT_STREQ(gtk_window_get_icon_name(window), "chenglan");
+    for (int size : {16, 32, 48, 64, 128}) {
+        GdkPixbuf* icon = gtk_icon_theme_load_icon(gtk_icon_theme_get_default(), "chenglan", size,
+                                                   static_cast<GtkIconLookupFlags>(0), nullptr);
+        ASSERT_NE(icon, nullptr) << size;
+        EXPECT_EQ(gdk_pixbuf_get_width(icon), size);
+        g_object_unref(icon);
+    }
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(window, &width, &height);
+    EXPECT_EQ(width, 449);
+    EXPECT_EQ(height, 292);
+    EXPECT_EQ(ReadProperty(UnitRef{LoginWindowId, LoginWindowUnit.unitId}, NumberProperty::Top), 50);
+
+    std::vector<std::string> names{"LoginWindow"};
+    for (const LoginUnitCase& c : loginUnits) {
+        names.emplace_back(c.name);
+    }
+    for (const LoginUnitCase& c : loginUnits) {
+        const UnitRef unit{LoginWindowId, c.unitId};
+        GtkWidget* widget = UnitWidget(unit);
+        ASSERT_NE(widget, nullptr) << c.name;
+        EXPECT_STREQ(G_OBJECT_TYPE_NAME(widget), c.type) << c.name;
+        EXPECT_EQ(GeometryOf(unit), c.geometry) << c.name;
+        EXPECT_EQ(ParentUnitName(unit, names), c.parent) << c.name;
+        EXPECT_EQ(ReadProperty(unit, TextProperty::Caption), c.caption) << c.name;
+        EXPECT_EQ(gtk_widget_get_can_focus(widget) != FALSE, c.tabStop) << c.name;
+        EXPECT_TRUE(toolkit_testing::IsUnitVisible(unit)) << c.name;
+    }
+
+    // Password input shows "*" for every character; the account box shows what is typed.
+    auto* password = GTK_ENTRY(UnitWidget({LoginWindowId, 0x16011AD4}));
+    EXPECT_FALSE(gtk_entry_get_visibility(password));
+    EXPECT_EQ(gtk_entry_get_invisible_char(password), static_cast<gunichar>('*'));
+    EXPECT_TRUE(gtk_entry_get_visibility(GTK_ENTRY(UnitWidget({LoginWindowId, 0x16011AD3}))));
+
+    // Transparent labels sit in event boxes without a window of their own, so the picture shows.
+    for (std::uint32_t label : {0x16011AD5u, 0x16011AD2u}) {
+        GtkWidget* box = gtk_widget_get_parent(UnitWidget({LoginWindowId, label}));
+        ASSERT_TRUE(GTK_IS_EVENT_BOX(box));
+        EXPECT_FALSE(gtk_event_box_get_visible_window(GTK_EVENT_BOX(box)));
+    }
+    // The picture box shows its picture scaled into the box: near its bottom, the deep blue sea.
+    ASSERT_TRUE(RunUntil([] {
+        const std::int64_t sea = ShownColour(LoginWindow, 40, 255);
+        return sea >= 0 && ((sea >> 16) & 0xFF) > 0x30 && ((sea >> 16) & 0xFF) > (sea & 0xFF);
+    }));
+    // The advert frame clips the view: it has a window of its own for the view to be cut by.
+    EXPECT_TRUE(gtk_widget_get_has_window(UnitWidget({LoginWindowId, 0x16011BF5})));
+    EXPECT_NE(GetWindowHandle({LoginWindowId, 0x16011BF6}), 0u);
+    EXPECT_EQ(GetWindowHandle({LoginWindowId, LoginWindowUnit.unitId}),
+              reinterpret_cast<NativeHandle>(window));
+    EXPECT_EQ(GetWindowHandle({LoginWindowId, 0x16011AD7}), 0u) << "a button is neither window nor browser";
+}
+
+}  // namespace
