@@ -2,7 +2,7 @@
 // Linear-time byte search (Knuth-Morris-Pratt), optionally folding A-Z onto a-z. The text routines
 // search outside input for outside markers, so a naive search could be driven quadratic.
 
-#include "web/markers.h"
+#include "web/marker_case.h"
 
 #include <cstddef>
 #include <string>

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -88,11 +89,6 @@ std::string CookieName(std::string_view item) {
     return std::string(CookieNameView(item));
 }
 
-bool CookieListHasName(const std::vector<std::string>& items, std::string_view soughtName) {
-    return std::any_of(items.begin(), items.end(),
-                       [soughtName](const std::string& item) { return CookieNameView(item) == soughtName; });
-}
-
 std::string RemoveDuplicateItems(std::string_view listText, std::string_view separator) {
     if (listText.empty()) {
         return {};
@@ -126,8 +122,4 @@ std::string RemoveDuplicateItems(std::string_view listText, std::string_view sep
         }
         from = end + separator.size();
     }
-}
-
-bool ListContains(const std::vector<std::string>& items, std::string_view soughtText) {
-    return std::find(items.begin(), items.end(), soughtText) != items.end();
 }

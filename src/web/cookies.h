@@ -3,7 +3,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 // Merges received cookies into the old ones: newCookies loses every space, oldCookies becomes the
 // merged text (received items first, then surviving old items, no deletion markers, no repeats,
@@ -13,11 +12,5 @@ std::string MergeCookies(std::string& oldCookies, std::string& newCookies);
 // The item's name: the text before its first "=" (all of it without one), spaces trimmed.
 std::string CookieName(std::string_view item);
 
-// Whether some item's name equals soughtName exactly.
-bool CookieListHasName(const std::vector<std::string>& items, std::string_view soughtName);
-
 // listText with every repeated item removed, first occurrences kept in place.
 std::string RemoveDuplicateItems(std::string_view listText, std::string_view separator);
-
-// Whether some item equals soughtText exactly.
-bool ListContains(const std::vector<std::string>& items, std::string_view soughtText);

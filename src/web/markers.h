@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "web/marker_case.h"
+
 // Stands for one double quote inside either marker of TextBetween.
 inline constexpr std::string_view QuotePlaceholder = "#引号";
-
-enum class MarkerCase { Ignore, Respect };
 
 // The bytes between the first leftMarker at or after startPosition (1 is the first byte; 0 and any
 // lower value mean it too) and the first rightMarker after it; empty when either is missing. An empty

@@ -11,6 +11,16 @@
 
 namespace {
 
+// The list routines as the merge's steps name them: a linear walk, names computed afresh each time.
+bool ListContains(const std::vector<std::string>& items, const std::string& soughtText) {
+    return std::find(items.begin(), items.end(), soughtText) != items.end();
+}
+
+bool CookieListHasName(const std::vector<std::string>& items, const std::string& soughtName) {
+    return std::any_of(items.begin(), items.end(),
+                       [&](const std::string& item) { return CookieName(item) == soughtName; });
+}
+
 std::vector<std::string> SplitModel(const std::string& text, const std::string& separator, bool skipEmpty) {
     std::vector<std::string> items;
     if (text.empty()) {

@@ -70,16 +70,6 @@ TEST(CookieNameTest, TakesTheTrimmedTextBeforeTheFirstEqualsSign) {
     }
 }
 
-TEST(CookieListHasNameTest, ComparesNamesExactly) {
-    const std::vector<std::string> items = {"a=1", " Sid = x", "flag"};
-    EXPECT_TRUE(CookieListHasName(items, "a"));
-    EXPECT_TRUE(CookieListHasName(items, "Sid"));
-    EXPECT_TRUE(CookieListHasName(items, "flag"));
-    EXPECT_FALSE(CookieListHasName(items, "sid"));
-    EXPECT_FALSE(CookieListHasName(items, "a=1"));
-    EXPECT_FALSE(CookieListHasName({}, ""));
-}
-
 struct DuplicateCase {
     const char* name;
     std::string listText;
@@ -103,15 +93,6 @@ TEST(RemoveDuplicateItemsTest, KeepsFirstOccurrencesInPlace) {
     for (const auto& c : cases) {
         EXPECT_EQ(RemoveDuplicateItems(c.listText, c.separator), c.expected) << c.name;
     }
-}
-
-TEST(ListContainsTest, ComparesItemsExactly) {
-    const std::vector<std::string> items = {"a=1", "", "B"};
-    EXPECT_TRUE(ListContains(items, "a=1"));
-    EXPECT_TRUE(ListContains(items, ""));
-    EXPECT_FALSE(ListContains(items, "b"));
-    EXPECT_FALSE(ListContains(items, "a=1 "));
-    EXPECT_FALSE(ListContains({}, ""));
 }
 
 }  // namespace
