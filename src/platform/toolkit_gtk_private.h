@@ -11,7 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/gobject_ptr.h"
+#include "platform/internal/gobject_ptr.h"
 #include "platform/toolkit.h"
 
 namespace toolkit_gtk {
