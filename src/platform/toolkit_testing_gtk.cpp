@@ -2,7 +2,8 @@
 
 #include "platform/toolkit_testing.h"
 
-#include "platform/toolkit_gtk_private.h"
+#include "platform/internal/toolkit_queue_gtk.h"
+#include "platform/internal/toolkit_windows_gtk.h"
 
 namespace toolkit_testing {
 namespace {
