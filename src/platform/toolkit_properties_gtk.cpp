@@ -60,12 +60,17 @@ std::string CssString(std::string_view text) {
     return quoted + "\"";
 }
 
+// The widget's qdata owns its override: this takes it back into an owner when the widget goes.
+void FreeStyleOverride(gpointer data) {
+    std::unique_ptr<StyleOverride> owned(static_cast<StyleOverride*>(data));
+}
+
 StyleOverride& OverrideOf(GtkWidget* widget) {
     auto* style = static_cast<StyleOverride*>(g_object_get_qdata(G_OBJECT(widget), StyleQuark()));
     if (style == nullptr) {
-        style = new StyleOverride;
-        g_object_set_qdata_full(G_OBJECT(widget), StyleQuark(), style,
-                                [](gpointer data) { delete static_cast<StyleOverride*>(data); });
+        auto owned = std::make_unique<StyleOverride>();
+        style = owned.get();
+        g_object_set_qdata_full(G_OBJECT(widget), StyleQuark(), owned.release(), FreeStyleOverride);
     }
     return *style;
 }

@@ -23,11 +23,9 @@ void LoadExpanderIcons() {
     }
     loaded = true;
     for (const char* name : {"pan-end-symbolic", "pan-down-symbolic", "pan-start-symbolic"}) {
-        GdkPixbuf* icon = gtk_icon_theme_load_icon(gtk_icon_theme_get_default(), name, 16,
-                                                   GTK_ICON_LOOKUP_FORCE_SYMBOLIC, nullptr);
-        if (icon != nullptr) {
-            g_object_unref(icon);
-        }
+        // The load is what counts; the icon itself is not kept.
+        GObjectPtr<GdkPixbuf> icon(gtk_icon_theme_load_icon(gtk_icon_theme_get_default(), name, 16,
+                                                            GTK_ICON_LOOKUP_FORCE_SYMBOLIC, nullptr));
     }
 }
 
