@@ -26,8 +26,8 @@
 #include "support/playlist_generator.h"
 #include "platform/paths.h"
 #include "platform/regex.h"
+#include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
-#include "platform/toolkit_testing.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <thread>
 #include <time.h>
 
+#include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
-#include "platform/toolkit_testing.h"
 
 namespace {
 

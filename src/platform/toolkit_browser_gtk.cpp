@@ -4,7 +4,7 @@
 #include <array>
 #include <cctype>
 
-#include "platform/toolkit_gtk_private.h"
+#include "platform/internal/toolkit_browser_gtk.h"
 
 namespace toolkit_gtk {
 namespace {

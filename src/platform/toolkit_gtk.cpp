@@ -1,22 +1,23 @@
-// Windows of the toolkit on GTK 3: building them from their layouts, their events, the message loop
-// and the small services around them.
+// Windows of the toolkit on GTK 3: building them from their layouts, loading and unloading them, the
+// message loop and the small services around them. The top of the toolkit: it calls the pieces
+// below it and none of them calls back.
 
-#include <clocale>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/internal/toolkit_browser_gtk.h"
+#include "platform/internal/toolkit_events_gtk.h"
+#include "platform/internal/toolkit_queue_gtk.h"
+#include "platform/internal/toolkit_units_gtk.h"
+#include "platform/internal/toolkit_windows_gtk.h"
 #include "platform/toolkit.h"
-#include "platform/toolkit_gtk_private.h"
 
 namespace toolkit_gtk {
 namespace {
 
 // Layouts by window identifier, as the program registered them.
 std::unordered_map<std::uint32_t, WindowLayout> registeredLayouts;
-// Open windows by window identifier.
-std::unordered_map<std::uint32_t, std::shared_ptr<WindowState>> openWindows;
 // Windows unloaded during the current dispatch: their builders (and so their widgets) are freed
 // from an idle callback, after every signal emission that may still use them has returned.
 std::vector<std::shared_ptr<WindowState>> unloadedWindows;
@@ -37,135 +38,11 @@ gboolean ReleaseUnloadedWindows(gpointer) {
     return G_SOURCE_REMOVE;
 }
 
-gpointer AsData(EventHandler handler) {
-    return reinterpret_cast<gpointer>(handler);
-}
-
-EventHandler AsHandler(gpointer data) {
-    return reinterpret_cast<EventHandler>(data);
-}
-
-void OnClicked(GtkButton*, gpointer data) {
-    AsHandler(data)();
-}
-
-void OnMenuItemActivated(GtkMenuItem* item, gpointer data) {
-    // An item that opens a submenu is activated on its way; only leaves are chosen.
-    if (gtk_menu_item_get_submenu(item) == nullptr) {
-        AsHandler(data)();
-    }
-}
-
-gboolean OnButtonPressed(GtkWidget*, GdkEventButton* event, gpointer data) {
-    if (event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY) {
-        AsHandler(data)();
-    }
-    return FALSE;
-}
-
-void OnRowActivated(GtkTreeView* view, GtkTreePath* path, GtkTreeViewColumn*, gpointer data) {
-    SetCurrentItem(view, path);
-    AsHandler(data)();
-}
-
-void OnLoadChanged(WebKitWebView*, WebKitLoadEvent loadEvent, gpointer data) {
-    if (loadEvent == WEBKIT_LOAD_FINISHED) {
-        AsHandler(data)();
-    }
-}
-
-gboolean OnActivateLink(GtkLabel*, gchar*, gpointer data) {
-    AsHandler(data)();
-    return TRUE;  // the handler decides what a link opens
-}
-
 gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
     // The close button unloads the window like UnloadWindow; GTK must not destroy it behind us.
     const auto* state = static_cast<const WindowState*>(data);
     UnloadWindow(state->ref);
     return TRUE;
-}
-
-std::string_view UnitName(const WindowState& state, std::uint32_t unitId) {
-    for (const Unit& unit : state.layout.units) {
-        if (unit.unitId == unitId) {
-            return unit.name;
-        }
-    }
-    return {};
-}
-
-std::string UnitIdText(std::uint32_t unitId) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", unitId);
-    return text;
-}
-
-[[noreturn]] void FailBinding(const WindowState& state, const EventBinding& binding, const char* why) {
-    FailLoudly(std::string(state.layout.resourcePath) + ": unit " + UnitIdText(binding.unitId) +
-               " (" + std::string(UnitName(state, binding.unitId)) + ") " + why);
-}
-
-void ConnectEvent(WindowState& state, const EventBinding& binding) {
-    if (binding.event == UnitEvent::Created) {
-        return;  // raised by LoadWindow itself
-    }
-    auto found = state.units.find(binding.unitId);
-    GObject* object = found != state.units.end() ? found->second : nullptr;
-    if (object == nullptr) {
-        FailBinding(state, binding, "is bound to a handler but is not in the layout");
-    }
-    gpointer data = AsData(binding.handler);
-    switch (binding.event) {
-    case UnitEvent::Created:
-        break;
-    case UnitEvent::Clicked:
-        if (!GTK_IS_BUTTON(object)) {
-            FailBinding(state, binding, "has a clicked handler but is no button");
-        }
-        g_signal_connect(object, "clicked", G_CALLBACK(OnClicked), data);
-        break;
-    case UnitEvent::PageEvent:
-        if (!WEBKIT_IS_WEB_VIEW(object)) {
-            FailBinding(state, binding, "has a page event handler but is no browser view");
-        }
-        g_signal_connect(object, "load-changed", G_CALLBACK(OnLoadChanged), data);
-        break;
-    case UnitEvent::ItemEvent:
-        if (!GTK_IS_TREE_VIEW(object)) {
-            FailBinding(state, binding, "has an item event handler but is no tree");
-        }
-        g_signal_connect(object, "row-activated", G_CALLBACK(OnRowActivated), data);
-        break;
-    case UnitEvent::LeftButtonPressed: {
-        // A label has no window of its own: the event box around it receives the press.
-        GtkWidget* receiver = GTK_WIDGET(object);
-        if (!GTK_IS_EVENT_BOX(receiver)) {
-            receiver = gtk_widget_get_parent(receiver);
-        }
-        if (receiver == nullptr || !GTK_IS_EVENT_BOX(receiver)) {
-            FailBinding(state, binding, "has a left button handler but no GtkEventBox around it");
-        }
-        gtk_widget_add_events(receiver, GDK_BUTTON_PRESS_MASK);
-        g_signal_connect(receiver, "button-press-event", G_CALLBACK(OnButtonPressed), data);
-        break;
-    }
-    case UnitEvent::Chosen:
-        if (!GTK_IS_MENU_ITEM(object)) {
-            FailBinding(state, binding, "has a chosen handler but is no menu item");
-        }
-        g_signal_connect(object, "activate", G_CALLBACK(OnMenuItemActivated), data);
-        break;
-    case UnitEvent::LinkEvent:
-        if (GTK_IS_LABEL(object)) {
-            g_signal_connect(object, "activate-link", G_CALLBACK(OnActivateLink), data);
-        } else if (GTK_IS_BUTTON(object)) {
-            g_signal_connect(object, "clicked", G_CALLBACK(OnClicked), data);
-        } else {
-            FailBinding(state, binding, "has a link event handler but is no label");
-        }
-        break;
-    }
 }
 
 // The object with this id in a layout; a layout without it cannot be the one its table describes,
@@ -228,24 +105,6 @@ void ShowWindow(WindowState& state) {
     gtk_widget_show_all(GTK_WIDGET(state.window));
 }
 
-GtkWindow* LatestOtherWindow(const WindowState& except) {
-    const WindowState* latest = nullptr;
-    for (const auto& [id, state] : openWindows) {
-        if (state.get() != &except && (latest == nullptr || state->openingOrder > latest->openingOrder)) {
-            latest = state.get();
-        }
-    }
-    return latest != nullptr ? latest->window : nullptr;
-}
-
-void RaiseCreated(const WindowState& state) {
-    for (const EventBinding& binding : state.layout.events) {
-        if (binding.event == UnitEvent::Created && binding.unitId == state.ref.windowUnitId) {
-            binding.handler();
-        }
-    }
-}
-
 void DestroyToplevels(WindowState& state) {
     for (auto& [unitId, object] : state.units) {
         if (IsPopupMenu(object)) {
@@ -256,71 +115,6 @@ void DestroyToplevels(WindowState& state) {
 }
 
 }  // namespace
-
-void FailLoudly(const std::string& message) {
-    std::fprintf(stderr, "chenglan: toolkit: %s\n", message.c_str());
-    std::fflush(stderr);
-    std::abort();
-}
-
-std::string ValidUtf8(std::string_view text) {
-    if (g_utf8_validate_len(text.data(), text.size(), nullptr)) {
-        return std::string(text);
-    }
-    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    std::string result(valid);
-    g_free(valid);
-    return result;
-}
-
-void EnsureToolkit() {
-    static bool initialised = false;
-    if (initialised) {
-        return;
-    }
-    if (!gtk_init_check(nullptr, nullptr)) {
-        FailLoudly("cannot open the display (is DISPLAY set?)");
-    }
-    // GTK takes the user's locale for its input methods; numbers keep the C form everywhere.
-    std::setlocale(LC_NUMERIC, "C");
-    g_type_ensure(WEBKIT_TYPE_WEB_VIEW);
-    // The program's icon ("chenglan", in every size it is drawn in) comes with the program.
-    gtk_icon_theme_add_resource_path(gtk_icon_theme_get_default(), "/chenglan/icons");
-    GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
-    gtk_css_provider_load_from_resource(css.Get(), "/chenglan/ui/chenglan.css");
-    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css.Get()),
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    initialised = true;
-}
-
-WindowState* FindWindow(std::uint32_t windowId) {
-    auto it = openWindows.find(windowId);
-    return it == openWindows.end() ? nullptr : it->second.get();
-}
-
-GObject* FindUnit(UnitRef unit) {
-    WindowState* state = FindWindow(unit.windowId);
-    if (state == nullptr) {
-        return nullptr;
-    }
-    auto it = state->units.find(unit.unitId);
-    return it == state->units.end() ? nullptr : it->second;
-}
-
-GtkWidget* FindWidget(UnitRef unit) {
-    GObject* object = FindUnit(unit);
-    return object != nullptr && GTK_IS_WIDGET(object) ? GTK_WIDGET(object) : nullptr;
-}
-
-GtkWidget* PlacedWidget(GtkWidget* unit) {
-    for (GtkWidget* widget = unit; widget != nullptr; widget = gtk_widget_get_parent(widget)) {
-        GtkWidget* parent = gtk_widget_get_parent(widget);
-        if (parent != nullptr && (GTK_IS_FIXED(parent) || GTK_IS_LAYOUT(parent))) {
-            return widget;
-        }
-    }
-    return nullptr;
-}
 
 }  // namespace toolkit_gtk
 
@@ -362,15 +156,13 @@ void LoadWindow(WindowRef window, WindowMode mode) {
     state->left = StoredWindowLeft;
     state->top = StoredWindowTop;
     PrepareUnits(*state);
-    for (const EventBinding& binding : layout.events) {
-        ConnectEvent(*state, binding);
-    }
+    ConnectEvents(*state);
     g_signal_connect(state->window, "delete-event", G_CALLBACK(OnDeleteEvent), state.get());
     if (mode == WindowMode::Dialog) {
         gtk_window_set_modal(state->window, TRUE);
-        gtk_window_set_transient_for(state->window, LatestOtherWindow(*state));
+        gtk_window_set_transient_for(state->window, LatestOpenWindow(state.get()));
     }
-    openWindows[window.windowId] = state;
+    AddOpenWindow(state);
     PublishOpened(*state);
 
     // Stored addresses start loading before the created event, as the handlers expect.
@@ -393,12 +185,10 @@ void LoadWindow(WindowRef window, WindowMode mode) {
 }
 
 void UnloadWindow(WindowRef window) {
-    auto it = openWindows.find(window.windowId);
-    if (it == openWindows.end() || it->second->ref.windowUnitId != window.windowUnitId) {
+    std::shared_ptr<WindowState> state = TakeOpenWindow(window);
+    if (state == nullptr) {
         return;
     }
-    std::shared_ptr<WindowState> state = std::move(it->second);
-    openWindows.erase(it);
     state->open = false;
     PublishClosed(window.windowId);
     DestroyToplevels(*state);
@@ -409,7 +199,7 @@ void UnloadWindow(WindowRef window) {
 }
 
 void RunMessageLoop() {
-    while (!openWindows.empty()) {
+    while (AnyWindowOpen()) {
         g_main_context_iteration(nullptr, TRUE);
     }
 }
@@ -487,14 +277,7 @@ void ShowMessageBox(std::string_view text, int flags) {
     case 0x40: type = GTK_MESSAGE_INFO; break;
     default: break;
     }
-    GtkWindow* parent = nullptr;
-    std::uint64_t latest = 0;
-    for (const auto& [id, state] : openWindows) {
-        if (state->openingOrder > latest) {
-            latest = state->openingOrder;
-            parent = state->window;
-        }
-    }
+    GtkWindow* parent = LatestOpenWindow();
     const std::string message = ValidUtf8(text);
     GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK, "%s", message.c_str());
     gtk_window_set_title(GTK_WINDOW(box), "");
@@ -503,11 +286,8 @@ void ShowMessageBox(std::string_view text, int flags) {
 }
 
 void SetTransparency(NativeHandle window, int alpha) {
-    for (const auto& [id, state] : openWindows) {
-        if (reinterpret_cast<NativeHandle>(state->window) == window) {
-            const int clamped = alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha);
-            gtk_widget_set_opacity(GTK_WIDGET(state->window), clamped / 255.0);
-            return;
-        }
+    if (WindowState* state = FindWindowByHandle(window)) {
+        const int clamped = alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha);
+        gtk_widget_set_opacity(GTK_WIDGET(state->window), clamped / 255.0);
     }
 }

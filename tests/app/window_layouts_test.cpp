@@ -12,8 +12,8 @@
 
 #include "accounts/login_window_units.h"
 #include "app/window_layouts.h"
+#include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
-#include "platform/toolkit_testing.h"
 #include "support/window_probe.h"
 
 namespace {

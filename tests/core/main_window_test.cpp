@@ -23,8 +23,8 @@
 #include "core/context_menu.h"
 #include "app/window_layouts.h"
 #include "core/main_window_units.h"
+#include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
-#include "platform/toolkit_testing.h"
 #include "support/loopback_server.h"
 
 namespace {

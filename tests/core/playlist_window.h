@@ -10,8 +10,8 @@
 
 #include "app/window_layouts.h"
 #include "core/main_window_units.h"
+#include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
-#include "platform/toolkit_testing.h"
 
 namespace playlist_window {
 

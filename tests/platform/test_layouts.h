@@ -3,8 +3,8 @@
 
 #include <array>
 
+#include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
-#include "platform/toolkit_testing.h"
 #include "support/window_probe.h"
 
 namespace test_layouts {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
-#include "platform/toolkit_testing.h"
 #include "support/loopback_server.h"
 #include "test_layouts.h"
 

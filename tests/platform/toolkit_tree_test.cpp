@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
-#include "platform/toolkit_testing.h"
 #include "test_layouts.h"
 
 namespace {

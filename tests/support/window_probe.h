@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
-#include "platform/toolkit_testing.h"
 
 namespace window_probe {
 

@@ -1,8 +1,9 @@
 // Test support on GTK: user actions on units, waits on the message loop, what the widgets show.
 
-#include "platform/toolkit_testing.h"
+#include "platform/testing/toolkit_testing.h"
 
-#include "platform/toolkit_gtk_private.h"
+#include "platform/internal/toolkit_queue_gtk.h"
+#include "platform/internal/toolkit_windows_gtk.h"
 
 namespace toolkit_testing {
 namespace {

@@ -1,22 +1,24 @@
 #pragma once
-// Shared inside the GTK toolkit only: the state of an open window and the helpers its files share.
-// Everything here belongs to the UI thread unless its comment says otherwise.
+// The bottom of the GTK toolkit: the table of open windows, the state of each, and the helpers that
+// every other piece looks units up and reports faults with. It calls no other piece of the toolkit
+// (src/platform/README.md gives the order of the pieces). Everything here belongs to the UI thread.
 
 #include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/gobject_ptr.h"
+#include "platform/internal/gobject_ptr.h"
 #include "platform/toolkit.h"
 
 namespace toolkit_gtk {
 
-// The UI-thread side of a tree unit: its model and the row of every item applied so far.
+// The UI-thread side of a tree unit: its model and the row of every item applied so far. The tree
+// and queue pieces fill it; it lives in its window's state, so it goes when the window's widgets go.
 struct TreeUi {
     GtkTreeView* view = nullptr;
     GObjectPtr<GtkTreeStore> store;
@@ -50,6 +52,20 @@ void EnsureToolkit();
 [[noreturn]] void FailLoudly(const std::string& message);
 // The text as valid UTF-8: bytes that do not form UTF-8 become U+FFFD, none are dropped.
 std::string ValidUtf8(std::string_view text);
+// An identifier as the toolkit's fault messages print it ("0x0000ABCD").
+std::string UnitIdText(std::uint32_t unitId);
+
+// Enters a window in the table of open windows under its window identifier.
+void AddOpenWindow(std::shared_ptr<WindowState> state);
+// Takes a window out of the table and hands it over; nullptr, taking nothing, when no window is
+// open under this window identifier and window unit.
+std::shared_ptr<WindowState> TakeOpenWindow(WindowRef window);
+// Whether any window is open.
+bool AnyWindowOpen();
+// The GtkWindow of the open window opened last, leaving out the one given; nullptr when none.
+GtkWindow* LatestOpenWindow(const WindowState* except = nullptr);
+// The open window whose GtkWindow the handle names; nullptr when none.
+WindowState* FindWindowByHandle(NativeHandle handle);
 
 // The open window with this identifier; nullptr when none.
 WindowState* FindWindow(std::uint32_t windowId);
@@ -61,31 +77,5 @@ GtkWidget* FindWidget(UnitRef unit);
 // (the event box of a transparent label, the scrolled window of a tree, the overlay of a group
 // box). nullptr when the unit is not placed on a GtkFixed or GtkLayout.
 GtkWidget* PlacedWidget(GtkWidget* unit);
-
-// Gives shape boxes, picture boxes, trees and browser views what GtkBuilder cannot: their own
-// windows, drawing, models and stored addresses. Runs once per window, before it is shown.
-void PrepareUnits(WindowState& state);
-void PrepareTree(WindowState& state, std::uint32_t unitId, GtkTreeView* view);
-void LoadAddress(WebKitWebView* view, std::string_view address);
-std::string CurrentAddress(WebKitWebView* view);
-
-// The item a tree's item event acts on; set before the handler runs.
-void SetCurrentItem(GtkTreeView* view, GtkTreePath* path);
-
-// The table of open windows that other threads consult. Any thread.
-void PublishOpened(const WindowState& state);
-void PublishClosed(std::uint32_t windowId);
-
-}  // namespace toolkit_gtk
-
-namespace toolkit_gtk {
-
-// Progress-bar values and a tree's current item, kept by the tree and queue code.
-std::int64_t ReadProgress(UnitRef unit, NumberProperty property);  // any thread
-void WriteProgress(UnitRef unit, NumberProperty property, std::int64_t value);  // any thread
-TreeItem ReadCurrentItem(UnitRef tree);
-void WriteCurrentItem(UnitRef tree, TreeItem item);
-// Whether queued tree and progress-bar changes wait to be applied. Any thread.
-bool QueuedChangesPending();
 
 }  // namespace toolkit_gtk
