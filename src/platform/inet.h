@@ -7,11 +7,10 @@
 // What stands behind the flags is this layer's own: redirects are followed (at most 10) unless
 // INTERNET_FLAG_NO_AUTO_REDIRECT, and a request with INTERNET_FLAG_SECURE never follows one to a
 // plain http address; there is no cookie store and no cache; TLS certificates are always verified;
-// connecting gives up after the connect time-out, and a transfer aborts when it moves less than one
-// byte a second during the idle time-out. Every call blocks its thread until it is done; handles are
-// not shared between threads.
+// connecting gives up after 30 seconds, and a transfer aborts when it moves less than one byte a
+// second for 30 seconds. Every call blocks its thread until it is done; handles are not shared
+// between threads.
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -88,32 +87,3 @@ bool HttpQueryInfo(const InternetHandle& request, uint32_t infoLevel, void* buff
 // Closes the handle and leaves it empty; false when it was already empty. Handles may be closed
 // in any order: a connection or request keeps what it needs of its parent.
 bool InternetCloseHandle(InternetHandle& handle);
-
-// How long the layer waits for a connection, and for a transfer that moves less than one byte a
-// second, before it gives up. Process-wide; tests shorten them.
-struct InternetTimeouts {
-    std::chrono::milliseconds connect{30'000};
-    std::chrono::seconds idle{30};
-};
-void SetInternetTimeouts(InternetTimeouts timeouts);
-
-// What the latest calls of this thread passed to the layer, so that tests can observe the
-// arguments of a request whose handles are already closed.
-struct InternetCallTrace {
-    std::string agent;        // InternetOpen
-    uint32_t accessType = 0;  // InternetOpen
-    std::string proxyName;    // InternetOpen
-    std::string serverName;   // InternetConnect
-    int serverPort = 0;       // InternetConnect
-    std::string verb;         // HttpOpenRequest
-    std::string objectName;   // HttpOpenRequest
-    std::string version;      // HttpOpenRequest
-    uint32_t requestFlags = 0;  // HttpOpenRequest
-    std::string headers;        // HttpSendRequest
-    bool sentOptional = false;  // HttpSendRequest: optional was not null
-    std::size_t optionalLength = 0;
-};
-const InternetCallTrace& LastInternetCalls();
-
-// How many handles of any kind are open in the process right now.
-int OpenInternetHandleCount();

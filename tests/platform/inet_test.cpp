@@ -1,4 +1,5 @@
 #include "platform/inet.h"
+#include "platform/testing/inet_testing.h"
 
 #include "support/loopback_server.h"
 
@@ -10,6 +11,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using namespace inet_testing;
 using Strings = std::vector<std::string>;
 
 class InetTest : public ::testing::Test {

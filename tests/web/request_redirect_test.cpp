@@ -1,6 +1,7 @@
 #include "web/request.h"
 
 #include "platform/inet.h"
+#include "platform/testing/inet_testing.h"
 #include "support/loopback_server.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using namespace inet_testing;
 using Strings = std::vector<std::string>;
 
 class PermanentRedirectTest : public ::testing::Test {
