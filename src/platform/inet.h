@@ -55,10 +55,12 @@ InternetHandle InternetConnect(const InternetHandle& internet, std::string_view 
                                std::string_view userName, std::string_view password, uint32_t service,
                                uint32_t flags, uintptr_t context);
 
-// Opens a request handle for verb on objectName (path, query; spaces, control and non-ASCII bytes
-// are sent percent-encoded) with the given INTERNET_FLAG_ values; INTERNET_FLAG_SECURE selects
-// https. version "HTTP/1.0" asks for HTTP/1.0, anything else for HTTP/1.1. Empty when the
-// connection handle is empty or the verb is empty.
+// Opens a request handle for verb on objectName (path, query) with the given INTERNET_FLAG_ values.
+// objectName is the request target byte for byte, dot segments kept, except that spaces, control
+// and non-ASCII bytes and the bytes no URL holds as they are (such as "#", which starts no
+// fragment here) are sent percent-encoded, and a "/" is put in front when it lacks one.
+// INTERNET_FLAG_SECURE selects https. version "HTTP/1.0" asks for HTTP/1.0, anything else for
+// HTTP/1.1. Empty when the connection handle is empty or the verb is empty.
 InternetHandle HttpOpenRequest(const InternetHandle& connection, std::string_view verb, std::string_view objectName,
                                std::string_view version, std::string_view referrer, const char* const* acceptTypes,
                                uint32_t flags, uintptr_t context);

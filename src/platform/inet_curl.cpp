@@ -42,13 +42,14 @@ std::string HttpProxyOf(std::string_view list) {
 }
 
 // objectName as a URL path: bytes that may not stand in a URL are percent-encoded, the rest kept.
+// "#" is one of them: objectName has no fragment, so a "#" in it is sent as a byte of the target.
 std::string EncodeObjectName(std::string_view objectName) {
     static constexpr char Hex[] = "0123456789ABCDEF";
     std::string encoded;
     if (!objectName.starts_with('/')) encoded += '/';
     for (unsigned char byte : objectName) {
-        if (byte <= 0x20 || byte >= 0x7F || byte == '"' || byte == '<' || byte == '>' || byte == '\\' ||
-            byte == '^' || byte == '`' || byte == '{' || byte == '|' || byte == '}') {
+        if (byte <= 0x20 || byte >= 0x7F || byte == '"' || byte == '#' || byte == '<' || byte == '>' ||
+            byte == '\\' || byte == '^' || byte == '`' || byte == '{' || byte == '|' || byte == '}') {
             encoded += '%';
             encoded += Hex[byte >> 4];
             encoded += Hex[byte & 0xF];
@@ -267,6 +268,8 @@ bool ConfigureTransfer(const InternetObject& request, RequestTransfer& transfer,
 
     ApplyCommonOptions(easy, CurrentInternetLimits());
     curl_easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
+    // The target goes out as the caller wrote it: "/a/../b" is not "/b" to every server.
+    curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, request.httpVersion);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList.get());
     if (!request.agent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, request.agent.c_str());

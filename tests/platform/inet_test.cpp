@@ -134,6 +134,28 @@ TEST_F(InetTest, HeaderLinesGoOutAsWrittenWithNothingOfCurlsOwn) {
     EXPECT_EQ(received.body.size(), body.size());
 }
 
+TEST_F(InetTest, TheObjectNameIsTheRequestTarget) {
+    LoopbackServer server(MakeResponse("200 OK", "", ""));
+    struct Case {
+        std::string objectName;
+        std::string target;
+    };
+    const Case cases[] = {
+        {"/echo?p=a#b", "/echo?p=a%23b"},          // no fragment: "#" is a byte of the path like any other
+        {"/echo/../echo?x=1", "/echo/../echo?x=1"},  // dot segments stay
+        {"/./a//b/.", "/./a//b/."},
+        {"/a b\x7f\xe4", "/a%20b%7F%E4"},
+        {"/%41?q=%20", "/%41?q=%20"},  // what is encoded already stays as it is
+        {"no-slash", "/no-slash"},
+    };
+    for (const Case& c : cases) {
+        Exchange e = Send(server.Port(), c.objectName);
+        EXPECT_TRUE(e.sent) << c.objectName;
+        ASSERT_FALSE(server.Requests().empty()) << c.objectName;
+        EXPECT_EQ(server.Requests().back().Target(), c.target) << c.objectName;
+    }
+}
+
 TEST_F(InetTest, TheHttpEntryOfTheProxyListServesPlainAddresses) {
     LoopbackServer server(MakeResponse("200 OK", "", "direct"));
     LoopbackServer proxy(MakeResponse("200 OK", "", "proxied"));
