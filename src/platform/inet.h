@@ -79,7 +79,8 @@ bool HttpSendRequest(const InternetHandle& request, std::string_view headers, co
 bool InternetReadFile(const InternetHandle& request, void* buffer, uint32_t bytesToRead, uint32_t* bytesRead);
 
 // HTTP_QUERY_RAW_HEADERS_CRLF: copies the final response's status line and header lines, each
-// ending in CR LF, then the blank line's CR LF, and a terminating zero byte into buffer, and sets
+// ending in CR LF, then the blank line's CR LF, and a terminating zero byte into buffer (the head
+// only: never an interim 1xx answer, a redirect followed, or a chunked body's trailer), and sets
 // *bufferLength to the text's length without the zero. When *bufferLength is too small, writes
 // nothing, sets *bufferLength to the bytes needed (zero included) and fails. Also fails for any
 // other info level or when no complete response header arrived. index is ignored.

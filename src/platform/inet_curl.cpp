@@ -83,8 +83,10 @@ struct RequestTransfer {
     bool failed = false;
     std::string pending;  // body bytes received and not yet read
     std::size_t pendingRead = 0;
-    std::string rawHeaders;  // the latest response's head, CR LF form
-    bool headersComplete = false;
+    std::string rawHeaders;        // the latest response's head, CR LF form
+    bool headersComplete = false;  // rawHeaders holds a whole final head
+    bool readingHead = true;       // false once the final head is whole: trailers may follow the body
+    bool interimHead = false;      // rawHeaders is a 1xx head, which the real one replaces
 
     std::size_t Available() const { return pending.size() - pendingRead; }
     template <class Predicate> void DriveUntil(Predicate done);
@@ -139,20 +141,40 @@ size_t OnBody(char* data, size_t size, size_t count, void* context) {
     return size * count;
 }
 
+bool IsInterimStatusLine(std::string_view line) {
+    std::size_t space = line.find(' ');
+    return space != std::string_view::npos && line.substr(space + 1).starts_with('1');
+}
+
 // Keeps only the head of the latest response: a redirect or an interim 1xx answer is replaced by
-// what follows it. Lines are stored with CR LF whatever ending the server used.
+// what follows it. The head ends at its blank line; what curl hands over after it is a chunked
+// body's trailer, which no caller asked for. Lines are stored with CR LF whatever ending the server
+// used.
 size_t OnHeaderLine(char* data, size_t size, size_t count, void* context) {
     auto* transfer = static_cast<RequestTransfer*>(context);
+    if (!transfer->readingHead) return size * count;
     std::string_view line(data, size * count);
     if (line.starts_with("HTTP/")) {
         transfer->rawHeaders.clear();
         transfer->headersComplete = false;
+        transfer->interimHead = IsInterimStatusLine(line);
     }
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     transfer->rawHeaders += line;
     transfer->rawHeaders += "\r\n";
-    if (line.empty()) transfer->headersComplete = true;
+    if (line.empty() && !transfer->interimHead) {
+        transfer->headersComplete = true;
+        transfer->readingHead = false;
+    }
     return size * count;
+}
+
+// Called before each request of the transfer goes out, the first and each redirect followed: the
+// next response brings a head of its own.
+int OnRequestStarting(void* context, char* /*remoteIp*/, char* /*localIp*/, int /*remotePort*/, int /*localPort*/) {
+    auto* transfer = static_cast<RequestTransfer*>(context);
+    transfer->readingHead = true;
+    return CURL_PREREQFUNC_OK;
 }
 
 }  // namespace
@@ -285,6 +307,8 @@ bool ConfigureTransfer(const InternetObject& request, RequestTransfer& transfer,
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeaderLine);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, OnRequestStarting);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
 
     const bool withBody = optional != nullptr || request.verb == "POST";
     if (optional) transfer.body.assign(static_cast<const char*>(optional), optionalLength);

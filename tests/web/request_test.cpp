@@ -269,4 +269,30 @@ TEST_F(RequestTest, RedirectAddressTakesTheLastLocationElseTheRawHeaders) {
     }
 }
 
+TEST_F(RequestTest, TrailersOfAChunkedBodyAreNoPartOfTheHead) {
+    const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nSet-Cookie: h=1\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::string trailer;
+    };
+    const Case cases[] = {
+        {"cookie and a field", "Set-Cookie: t=2\r\nX-Tail: 1\r\n"},
+        {"a status line and a Location", "HTTP/1.1 301 Moved Permanently\r\nLocation: /elsewhere\r\n"},
+    };
+    for (const Case& c : cases) {
+        LoopbackServer server(head + "4\r\nbody\r\n0\r\n" + c.trailer + "\r\n");
+        std::string cookies, returnedCookies, redirectAddress, responseHeaders;
+        EXPECT_EQ(WebRequest(server.Url("/t"), {.cookies = &cookies, .returnedCookies = &returnedCookies,
+                                                .redirectAddress = &redirectAddress,
+                                                .responseHeaders = &responseHeaders}),
+                  "body")
+            << c.name;
+        EXPECT_EQ(responseHeaders, head) << c.name;
+        EXPECT_EQ(returnedCookies, "h=1") << c.name;
+        EXPECT_EQ(cookies, "h=1") << c.name;
+        EXPECT_EQ(redirectAddress, head) << c.name;
+        EXPECT_EQ(server.Requests().size(), 1u) << c.name;
+    }
+}
+
 }  // namespace
