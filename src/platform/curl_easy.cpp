@@ -1,5 +1,6 @@
 #include "platform/internal/curl_easy.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace inet_internal {
@@ -21,6 +22,8 @@ void ApplyCommonOptions(CURL* easy, const InternetLimits& limits) {
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connect.count()));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(limits.idle.count()));
+    // Zero would mean "no bound at all" to curl.
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::max(1L, long(limits.whole.count())));
 }
 
 }  // namespace inet_internal

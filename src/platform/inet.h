@@ -7,9 +7,10 @@
 // What stands behind the flags is this layer's own: redirects are followed (at most 10) unless
 // INTERNET_FLAG_NO_AUTO_REDIRECT, and a request with INTERNET_FLAG_SECURE never follows one to a
 // plain http address; there is no cookie store and no cache; TLS certificates are always verified;
-// connecting gives up after 30 seconds, and a transfer aborts when it moves less than one byte a
-// second for 30 seconds. Every call blocks its thread until it is done; handles are not shared
-// between threads.
+// connecting gives up after 30 seconds, and a transfer breaks off when it moves less than one byte
+// a second for 30 seconds or when 120 seconds have passed since it was sent, redirects included, so
+// that no peer holds the calling thread longer. Every call blocks its thread until it is done;
+// handles are not shared between threads.
 
 #include <cstddef>
 #include <cstdint>

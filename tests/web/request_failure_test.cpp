@@ -150,6 +150,25 @@ TEST_F(RequestFailureTest, BadPeersNeverHangOrCrash) {
     }
 }
 
+// A head at once and then two body bytes a second never trip the stall limit; the bound on the
+// whole request ends the call, as a broken transfer, with what arrived by then.
+TEST_F(RequestFailureTest, ATricklingPeerEndsAtTheWholeRequestBound) {
+    SetInternetTimeouts({.connect = 2000ms, .idle = 1s, .whole = 2s});
+    const std::string body(40, 't');
+    const std::string response = MakeResponse("200 OK", "", body);
+    LoopbackServer server(
+        Reply{.bytes = response, .byteDelay = 500ms, .delayFrom = response.size() - body.size()});
+    std::string responseHeaders;
+    auto start = std::chrono::steady_clock::now();
+    std::string got = WebRequest(server.Url("/slow"), {.responseHeaders = &responseHeaders});
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    SetInternetTimeouts({.connect = 2000ms, .idle = 1s});
+    EXPECT_LT(elapsed, 6s);
+    EXPECT_LT(got.size(), body.size());
+    EXPECT_TRUE(body.starts_with(got)) << got;
+    EXPECT_TRUE(responseHeaders.starts_with("HTTP/1.1 200 OK\r\n")) << responseHeaders;
+}
+
 TEST_F(RequestFailureTest, AHundredMegabyteBodyArrivesWhole) {
     constexpr std::size_t size = 100u << 20;
     LoopbackServer server(Reply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n",

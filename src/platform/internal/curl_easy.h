@@ -28,7 +28,7 @@ CurlEasyPtr NewCurlEasy();
 
 // Sets what every transfer of ours has: http and https only, redirects included (callers may
 // narrow them further); TLS peers and host names verified; no proxy, whatever the environment
-// says; no signals; the connect time-out and the stall limit of limits.
+// says; no signals; the connect time-out, the stall limit and the whole-request bound of limits.
 void ApplyCommonOptions(CURL* easy, const InternetLimits& limits);
 
 }  // namespace inet_internal

@@ -11,11 +11,14 @@
 
 namespace inet_internal {
 
-// How long a transfer may wait for a connection, and move less than one byte a second (the stall
-// limit), before it ends as a broken transfer.
+// How long a transfer may wait for a connection, move less than one byte a second (the stall
+// limit), and take as a whole from its start, redirects included, before it ends as a broken
+// transfer. The whole-request bound keeps a peer that trickles its answer from holding the
+// calling thread, which may be the UI thread, for longer than a few minutes.
 struct InternetLimits {
     std::chrono::milliseconds connect{30'000};
     std::chrono::seconds idle{30};
+    std::chrono::milliseconds whole{120'000};
 };
 
 // The limits in force; process-wide, read at the start of every transfer.

@@ -12,7 +12,8 @@
 
 namespace inet_testing {
 
-// The limits of the HTTP layers (connect time-out, stall limit), with the program's defaults.
+// The limits of the HTTP layers (connect time-out, stall limit, whole-request bound), with the
+// program's defaults.
 using InternetTimeouts = inet_internal::InternetLimits;
 // Replaces the limits for transfers started from now on, in every thread.
 void SetInternetTimeouts(InternetTimeouts timeouts);
