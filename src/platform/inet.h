@@ -12,6 +12,7 @@
 // that no peer holds the calling thread longer. Every call blocks its thread until it is done;
 // handles are not shared between threads.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -91,3 +92,29 @@ bool HttpQueryInfo(const InternetHandle& request, uint32_t infoLevel, void* buff
 // Closes the handle and leaves it empty; false when it was already empty. Handles may be closed
 // in any order: a connection or request keeps what it needs of its parent.
 bool InternetCloseHandle(InternetHandle& handle);
+
+// Bounds the requests that the calls of this thread send while it lives, for a caller that chains
+// sends (one that re-requests on a redirect itself, say), so that its own bound and the layer's
+// redirect bound do not multiply. Every request that goes out, the first of a send and each
+// redirect the layer follows, takes one of `requests`; and the 120-second bound on a transfer runs
+// from the budget's start, for all its sends together, rather than from each send. A send with no
+// request or no time left fails, as one that got no response, without connecting; a redirect with
+// no request left is not followed: the transfer breaks off there, its raw headers those of the
+// redirect. Budgets nest (a request takes one from each budget alive on the thread) and are made
+// and ended in the scope of one thread, innermost last made, first ended.
+class InternetRequestBudget {
+public:
+    explicit InternetRequestBudget(int requests);
+    ~InternetRequestBudget();
+    InternetRequestBudget(const InternetRequestBudget&) = delete;
+    InternetRequestBudget& operator=(const InternetRequestBudget&) = delete;
+
+    // How many more requests this thread may send before this budget, or one it is nested in, runs out.
+    int Remaining() const;
+
+private:
+    friend struct InternetBudgetLedger;
+    int m_remaining;
+    std::chrono::steady_clock::time_point m_deadline;
+    InternetRequestBudget* m_enclosing;
+};

@@ -5,7 +5,9 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <optional>
 
 using namespace inet_internal;
 
@@ -60,7 +62,56 @@ std::string EncodeObjectName(std::string_view objectName) {
     return encoded;
 }
 
+thread_local InternetRequestBudget* t_innermostBudget = nullptr;
+
 }  // namespace
+
+// What the transfers of this thread may still take from the budgets alive on it.
+struct InternetBudgetLedger {
+    // Whether every budget of the thread has a request left (true when there is none).
+    static bool HasRequestLeft() {
+        for (const InternetRequestBudget* budget = t_innermostBudget; budget; budget = budget->m_enclosing)
+            if (budget->m_remaining <= 0) return false;
+        return true;
+    }
+
+    // Takes one request from every budget of the thread; false, taking none, when one has none left.
+    static bool TakeRequest() {
+        if (!HasRequestLeft()) return false;
+        for (InternetRequestBudget* budget = t_innermostBudget; budget; budget = budget->m_enclosing)
+            --budget->m_remaining;
+        return true;
+    }
+
+    // The time the budgets of the thread leave from now on (none, when there is no budget).
+    static std::optional<std::chrono::milliseconds> TimeLeft() {
+        std::optional<std::chrono::milliseconds> left;
+        const auto now = std::chrono::steady_clock::now();
+        for (const InternetRequestBudget* budget = t_innermostBudget; budget; budget = budget->m_enclosing) {
+            auto mine = std::chrono::duration_cast<std::chrono::milliseconds>(budget->m_deadline - now);
+            left = left ? std::min(*left, mine) : mine;
+        }
+        return left;
+    }
+};
+
+InternetRequestBudget::InternetRequestBudget(int requests)
+    : m_remaining(std::max(requests, 0)),
+      m_deadline(std::chrono::steady_clock::now() + CurrentInternetLimits().whole),
+      m_enclosing(t_innermostBudget) {
+    t_innermostBudget = this;
+}
+
+InternetRequestBudget::~InternetRequestBudget() {
+    t_innermostBudget = m_enclosing;
+}
+
+int InternetRequestBudget::Remaining() const {
+    int remaining = m_remaining;
+    for (const InternetRequestBudget* budget = m_enclosing; budget; budget = budget->m_enclosing)
+        remaining = std::min(remaining, budget->m_remaining);
+    return remaining;
+}
 
 // The state of one request: one easy handle driven by a multi handle of its own, so the body can
 // be handed out piece by piece while it arrives.
@@ -169,9 +220,11 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* context) {
     return size * count;
 }
 
-// Called before each request of the transfer goes out, the first and each redirect followed: the
-// next response brings a head of its own.
+// Called before each request of the transfer goes out, the first and each redirect followed: it
+// takes a request from the thread's budgets or stops the transfer, and the next response brings a
+// head of its own.
 int OnRequestStarting(void* context, char* /*remoteIp*/, char* /*localIp*/, int /*remotePort*/, int /*localPort*/) {
+    if (!InternetBudgetLedger::TakeRequest()) return CURL_PREREQFUNC_ABORT;
     auto* transfer = static_cast<RequestTransfer*>(context);
     transfer->readingHead = true;
     return CURL_PREREQFUNC_OK;
@@ -279,8 +332,20 @@ CurlSlistPtr BuildHeaderList(std::string_view headers) {
     return list;
 }
 
-bool ConfigureTransfer(const InternetObject& request, RequestTransfer& transfer, std::string_view headers,
-                       const void* optional, std::size_t optionalLength) {
+// The limits of a transfer started now, its whole-request bound cut to the time the thread's
+// budgets leave; none when they leave no request or no time.
+std::optional<InternetLimits> TransferLimits() {
+    InternetLimits limits = CurrentInternetLimits();
+    if (!InternetBudgetLedger::HasRequestLeft()) return std::nullopt;
+    if (std::optional<std::chrono::milliseconds> left = InternetBudgetLedger::TimeLeft()) {
+        if (left->count() <= 0) return std::nullopt;
+        limits.whole = std::min(limits.whole, *left);
+    }
+    return limits;
+}
+
+bool ConfigureTransfer(const InternetObject& request, RequestTransfer& transfer, const InternetLimits& limits,
+                       std::string_view headers, const void* optional, std::size_t optionalLength) {
     const bool secure = (request.flags & INTERNET_FLAG_SECURE) != 0;
     CURL* easy = transfer.easy.get();
     transfer.url = (secure ? "https://" : "http://") + request.serverName + ":" +
@@ -288,7 +353,7 @@ bool ConfigureTransfer(const InternetObject& request, RequestTransfer& transfer,
     transfer.headerList = BuildHeaderList(headers);
     if (!transfer.headerList) return false;
 
-    ApplyCommonOptions(easy, CurrentInternetLimits());
+    ApplyCommonOptions(easy, limits);
     curl_easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
     // The target goes out as the caller wrote it: "/a/../b" is not "/b" to every server.
     curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
@@ -334,9 +399,13 @@ bool HttpSendRequest(const InternetHandle& request, std::string_view headers, co
     object->transfer = std::make_unique<RequestTransfer>();
     RequestTransfer& transfer = *object->transfer;
     transfer.sent = true;
-    transfer.easy = NewCurlEasy();
-    transfer.multi.reset(curl_multi_init());
-    if (!transfer.easy || !transfer.multi || !ConfigureTransfer(*object, transfer, headers, optional, optionalLength) ||
+    const std::optional<InternetLimits> limits = TransferLimits();
+    if (limits) {
+        transfer.easy = NewCurlEasy();
+        transfer.multi.reset(curl_multi_init());
+    }
+    if (!transfer.easy || !transfer.multi ||
+        !ConfigureTransfer(*object, transfer, *limits, headers, optional, optionalLength) ||
         curl_multi_add_handle(transfer.multi.get(), transfer.easy.get()) != CURLM_OK) {
         transfer.finished = transfer.failed = true;
         return false;

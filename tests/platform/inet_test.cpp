@@ -93,6 +93,33 @@ TEST_F(InetTest, RedirectsAreFollowedUnlessTheFlagSaysNo) {
     EXPECT_EQ(server.Requests().size() - before, 11u) << "the first request and ten redirects";
 }
 
+TEST_F(InetTest, BudgetsBoundTheRequestsOfTheirThread) {
+    LoopbackServer server([](const RecordedRequest& request) {
+        if (request.Target() == "/loop")
+            return Reply{.bytes = MakeResponse("302 Found", "Location: /loop\r\n", ""), .then = Reply::Then::KeepOpen};
+        return Reply{.bytes = MakeResponse("200 OK", "", "ok")};
+    });
+    {
+        InternetRequestBudget outer(4);
+        {
+            InternetRequestBudget inner(10);
+            Exchange loop = Send(server.Port(), "/loop");
+            EXPECT_TRUE(loop.sent);
+            EXPECT_EQ(ReadAll(loop.request), "");
+            EXPECT_TRUE(RawHeaders(loop.request).starts_with("HTTP/1.1 302 Found\r\n")) << "the redirect not followed";
+            EXPECT_EQ(server.Requests().size(), 4u) << "the enclosing budget bounds the inner one";
+            EXPECT_EQ(inner.Remaining(), 0);
+        }
+        EXPECT_EQ(outer.Remaining(), 0);
+        Exchange refused = Send(server.Port(), "/ok");
+        EXPECT_FALSE(refused.sent);
+        EXPECT_EQ(ReadAll(refused.request), "");
+        EXPECT_EQ(server.Requests().size(), 4u) << "nothing goes out with no request left";
+    }
+    Exchange unbounded = Send(server.Port(), "/ok");
+    EXPECT_EQ(ReadAll(unbounded.request), "ok") << "no budget, no bound but the layer's own";
+}
+
 TEST_F(InetTest, ConnectRefusesPortsAndNamesThatAreNoHostAndPort) {
     InternetHandle internet = InternetOpen("agent", INTERNET_OPEN_TYPE_DIRECT, "", "", 0);
     struct Case {
