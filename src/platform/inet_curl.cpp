@@ -1,6 +1,7 @@
 #include "platform/inet.h"
 
 #include "platform/internal/curl_easy.h"
+#include "platform/internal/inet_budget.h"
 
 #include <curl/curl.h>
 
@@ -62,56 +63,7 @@ std::string EncodeObjectName(std::string_view objectName) {
     return encoded;
 }
 
-thread_local InternetRequestBudget* t_innermostBudget = nullptr;
-
 }  // namespace
-
-// What the transfers of this thread may still take from the budgets alive on it.
-struct InternetBudgetLedger {
-    // Whether every budget of the thread has a request left (true when there is none).
-    static bool HasRequestLeft() {
-        for (const InternetRequestBudget* budget = t_innermostBudget; budget; budget = budget->m_enclosing)
-            if (budget->m_remaining <= 0) return false;
-        return true;
-    }
-
-    // Takes one request from every budget of the thread; false, taking none, when one has none left.
-    static bool TakeRequest() {
-        if (!HasRequestLeft()) return false;
-        for (InternetRequestBudget* budget = t_innermostBudget; budget; budget = budget->m_enclosing)
-            --budget->m_remaining;
-        return true;
-    }
-
-    // The time the budgets of the thread leave from now on (none, when there is no budget).
-    static std::optional<std::chrono::milliseconds> TimeLeft() {
-        std::optional<std::chrono::milliseconds> left;
-        const auto now = std::chrono::steady_clock::now();
-        for (const InternetRequestBudget* budget = t_innermostBudget; budget; budget = budget->m_enclosing) {
-            auto mine = std::chrono::duration_cast<std::chrono::milliseconds>(budget->m_deadline - now);
-            left = left ? std::min(*left, mine) : mine;
-        }
-        return left;
-    }
-};
-
-InternetRequestBudget::InternetRequestBudget(int requests)
-    : m_remaining(std::max(requests, 0)),
-      m_deadline(std::chrono::steady_clock::now() + CurrentInternetLimits().whole),
-      m_enclosing(t_innermostBudget) {
-    t_innermostBudget = this;
-}
-
-InternetRequestBudget::~InternetRequestBudget() {
-    t_innermostBudget = m_enclosing;
-}
-
-int InternetRequestBudget::Remaining() const {
-    int remaining = m_remaining;
-    for (const InternetRequestBudget* budget = m_enclosing; budget; budget = budget->m_enclosing)
-        remaining = std::min(remaining, budget->m_remaining);
-    return remaining;
-}
 
 // The state of one request: one easy handle driven by a multi handle of its own, so the body can
 // be handed out piece by piece while it arrives.
