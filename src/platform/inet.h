@@ -70,8 +70,8 @@ InternetHandle HttpOpenRequest(const InternetHandle& connection, std::string_vie
 // Sends the request once: the header lines (separated by CR LF; a line ending in ":" is sent with
 // an empty value) and, when optional is not null, optionalLength bytes of body with a
 // Content-Length (a POST always carries one). Returns once the final response has begun to
-// arrive; false when no response came (refused, reset, timed out, malformed) or when the handle
-// was already sent.
+// arrive; false when no response came (refused, reset, timed out, malformed), when the handle
+// was already sent, or when a request budget of the thread has no request or time left.
 bool HttpSendRequest(const InternetHandle& request, std::string_view headers, const void* optional,
                      std::size_t optionalLength);
 
