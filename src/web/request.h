@@ -13,7 +13,8 @@ inline constexpr std::string_view DefaultUserAgent =
     ".NET CLR 3.5.21022)";
 
 // How many HTTP requests one call sends at most, counting its permanent-redirect re-requests and
-// every redirect the layer follows for it; the response that would need one more gives the result.
+// every redirect the layer follows for it. The response that would need one more gives the result:
+// its body after a permanent redirect of the engine's own, nothing after one the layer was following.
 inline constexpr int MaxRequestsPerCall = 10;
 
 // The optional arguments of WebRequest, in their order. A null pointer leaves an in/out argument
