@@ -7,9 +7,10 @@
 // What stands behind the flags is this layer's own: redirects are followed (at most 10) unless
 // INTERNET_FLAG_NO_AUTO_REDIRECT, and a request with INTERNET_FLAG_SECURE never follows one to a
 // plain http address; there is no cookie store and no cache; TLS certificates are always verified;
-// connecting gives up after the connect time-out, and a transfer aborts when it moves less than one
-// byte a second during the idle time-out. Every call blocks its thread until it is done; handles are
-// not shared between threads.
+// connecting gives up after 30 seconds, and a transfer breaks off when it moves less than one byte
+// a second for 30 seconds or when 120 seconds have passed since it was sent, redirects included, so
+// that no peer holds the calling thread longer. Every call blocks its thread until it is done;
+// handles are not shared between threads.
 
 #include <chrono>
 #include <cstddef>
@@ -56,10 +57,12 @@ InternetHandle InternetConnect(const InternetHandle& internet, std::string_view 
                                std::string_view userName, std::string_view password, uint32_t service,
                                uint32_t flags, uintptr_t context);
 
-// Opens a request handle for verb on objectName (path, query; spaces, control and non-ASCII bytes
-// are sent percent-encoded) with the given INTERNET_FLAG_ values; INTERNET_FLAG_SECURE selects
-// https. version "HTTP/1.0" asks for HTTP/1.0, anything else for HTTP/1.1. Empty when the
-// connection handle is empty or the verb is empty.
+// Opens a request handle for verb on objectName (path, query) with the given INTERNET_FLAG_ values.
+// objectName is the request target byte for byte, dot segments kept, except that spaces, control
+// and non-ASCII bytes and the bytes no URL holds as they are (such as "#", which starts no
+// fragment here) are sent percent-encoded, and a "/" is put in front when it lacks one.
+// INTERNET_FLAG_SECURE selects https. version "HTTP/1.0" asks for HTTP/1.0, anything else for
+// HTTP/1.1. Empty when the connection handle is empty or the verb is empty.
 InternetHandle HttpOpenRequest(const InternetHandle& connection, std::string_view verb, std::string_view objectName,
                                std::string_view version, std::string_view referrer, const char* const* acceptTypes,
                                uint32_t flags, uintptr_t context);
@@ -67,8 +70,8 @@ InternetHandle HttpOpenRequest(const InternetHandle& connection, std::string_vie
 // Sends the request once: the header lines (separated by CR LF; a line ending in ":" is sent with
 // an empty value) and, when optional is not null, optionalLength bytes of body with a
 // Content-Length (a POST always carries one). Returns once the final response has begun to
-// arrive; false when no response came (refused, reset, timed out, malformed) or when the handle
-// was already sent.
+// arrive; false when no response came (refused, reset, timed out, malformed), when the handle
+// was already sent, or when a request budget of the thread has no request or time left.
 bool HttpSendRequest(const InternetHandle& request, std::string_view headers, const void* optional,
                      std::size_t optionalLength);
 
@@ -78,7 +81,8 @@ bool HttpSendRequest(const InternetHandle& request, std::string_view headers, co
 bool InternetReadFile(const InternetHandle& request, void* buffer, uint32_t bytesToRead, uint32_t* bytesRead);
 
 // HTTP_QUERY_RAW_HEADERS_CRLF: copies the final response's status line and header lines, each
-// ending in CR LF, then the blank line's CR LF, and a terminating zero byte into buffer, and sets
+// ending in CR LF, then the blank line's CR LF, and a terminating zero byte into buffer (the head
+// only: never an interim 1xx answer, a redirect followed, or a chunked body's trailer), and sets
 // *bufferLength to the text's length without the zero. When *bufferLength is too small, writes
 // nothing, sets *bufferLength to the bytes needed (zero included) and fails. Also fails for any
 // other info level or when no complete response header arrived. index is ignored.
@@ -89,31 +93,28 @@ bool HttpQueryInfo(const InternetHandle& request, uint32_t infoLevel, void* buff
 // in any order: a connection or request keeps what it needs of its parent.
 bool InternetCloseHandle(InternetHandle& handle);
 
-// How long the layer waits for a connection, and for a transfer that moves less than one byte a
-// second, before it gives up. Process-wide; tests shorten them.
-struct InternetTimeouts {
-    std::chrono::milliseconds connect{30'000};
-    std::chrono::seconds idle{30};
-};
-void SetInternetTimeouts(InternetTimeouts timeouts);
+// Bounds the requests that the calls of this thread send while it lives, for a caller that chains
+// sends (one that re-requests on a redirect itself, say), so that its own bound and the layer's
+// redirect bound do not multiply. Every request that goes out, the first of a send and each
+// redirect the layer follows, takes one of `requests`; and the 120-second bound on a transfer runs
+// from the budget's start, for all its sends together, rather than from each send. A send with no
+// request or no time left fails, as one that got no response, without connecting; a redirect with
+// no request left is not followed: the transfer breaks off there, its raw headers those of the
+// redirect. Budgets nest (a request takes one from each budget alive on the thread) and are made
+// and ended in the scope of one thread, innermost last made, first ended.
+class InternetRequestBudget {
+public:
+    explicit InternetRequestBudget(int requests);
+    ~InternetRequestBudget();
+    InternetRequestBudget(const InternetRequestBudget&) = delete;
+    InternetRequestBudget& operator=(const InternetRequestBudget&) = delete;
 
-// What the latest calls of this thread passed to the layer, so that tests can observe the
-// arguments of a request whose handles are already closed.
-struct InternetCallTrace {
-    std::string agent;        // InternetOpen
-    uint32_t accessType = 0;  // InternetOpen
-    std::string proxyName;    // InternetOpen
-    std::string serverName;   // InternetConnect
-    int serverPort = 0;       // InternetConnect
-    std::string verb;         // HttpOpenRequest
-    std::string objectName;   // HttpOpenRequest
-    std::string version;      // HttpOpenRequest
-    uint32_t requestFlags = 0;  // HttpOpenRequest
-    std::string headers;        // HttpSendRequest
-    bool sentOptional = false;  // HttpSendRequest: optional was not null
-    std::size_t optionalLength = 0;
-};
-const InternetCallTrace& LastInternetCalls();
+    // How many more requests this thread may send before this budget, or one it is nested in, runs out.
+    int Remaining() const;
 
-// How many handles of any kind are open in the process right now.
-int OpenInternetHandleCount();
+private:
+    friend struct InternetBudgetLedger;
+    int m_remaining;
+    std::chrono::steady_clock::time_point m_deadline;
+    InternetRequestBudget* m_enclosing;
+};

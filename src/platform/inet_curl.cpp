@@ -1,38 +1,24 @@
 #include "platform/inet.h"
 
+#include "platform/internal/curl_easy.h"
+#include "platform/internal/inet_budget.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <cstring>
-#include <mutex>
 #include <optional>
+
+using namespace inet_internal;
 
 namespace {
 
 constexpr long MaxAutomaticRedirects = 10;
 
-struct EasyCloser {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-struct MultiCloser {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
-};
-struct SlistCloser {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using EasyPtr = std::unique_ptr<CURL, EasyCloser>;
-using MultiPtr = std::unique_ptr<CURLM, MultiCloser>;
-using SlistPtr = std::unique_ptr<curl_slist, SlistCloser>;
-
-std::atomic<int> g_openHandles{0};
-std::atomic<long long> g_connectTimeoutMs{30'000};
-std::atomic<long long> g_idleTimeoutS{30};
-thread_local InternetCallTrace t_trace;
-
-void InitialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// Lets the installed observer, if any, see a call.
+template <class Call> void Tell(Call call) {
+    if (InternetObserver* observer = CurrentInternetObserver()) call(*observer);
 }
 
 bool IsHostNameByte(unsigned char byte) {
@@ -59,13 +45,14 @@ std::string HttpProxyOf(std::string_view list) {
 }
 
 // objectName as a URL path: bytes that may not stand in a URL are percent-encoded, the rest kept.
+// "#" is one of them: objectName has no fragment, so a "#" in it is sent as a byte of the target.
 std::string EncodeObjectName(std::string_view objectName) {
     static constexpr char Hex[] = "0123456789ABCDEF";
     std::string encoded;
     if (!objectName.starts_with('/')) encoded += '/';
     for (unsigned char byte : objectName) {
-        if (byte <= 0x20 || byte >= 0x7F || byte == '"' || byte == '<' || byte == '>' || byte == '\\' ||
-            byte == '^' || byte == '`' || byte == '{' || byte == '|' || byte == '}') {
+        if (byte <= 0x20 || byte >= 0x7F || byte == '"' || byte == '#' || byte == '<' || byte == '>' ||
+            byte == '\\' || byte == '^' || byte == '`' || byte == '{' || byte == '|' || byte == '}') {
             encoded += '%';
             encoded += Hex[byte >> 4];
             encoded += Hex[byte & 0xF];
@@ -88,9 +75,9 @@ struct RequestTransfer {
         multi.reset();
     }
 
-    SlistPtr headerList;
-    EasyPtr easy;
-    MultiPtr multi;
+    CurlSlistPtr headerList;
+    CurlEasyPtr easy;
+    CurlMultiPtr multi;
     bool added = false;
     std::string url;
     std::string body;  // the optional data, kept alive for the whole transfer
@@ -99,8 +86,10 @@ struct RequestTransfer {
     bool failed = false;
     std::string pending;  // body bytes received and not yet read
     std::size_t pendingRead = 0;
-    std::string rawHeaders;  // the latest response's head, CR LF form
-    bool headersComplete = false;
+    std::string rawHeaders;        // the latest response's head, CR LF form
+    bool headersComplete = false;  // rawHeaders holds a whole final head
+    bool readingHead = true;       // false once the final head is whole: trailers may follow the body
+    bool interimHead = false;      // rawHeaders is a 1xx head, which the real one replaces
 
     std::size_t Available() const { return pending.size() - pendingRead; }
     template <class Predicate> void DriveUntil(Predicate done);
@@ -109,8 +98,14 @@ struct RequestTransfer {
 struct InternetObject {
     enum class Kind { Internet, Connection, Request };
 
-    explicit InternetObject(Kind k) : kind(k) { ++g_openHandles; }
-    ~InternetObject() { --g_openHandles; }
+    explicit InternetObject(Kind k) : kind(k) {
+        Tell([](InternetObserver& observer) { observer.HandleCreated(); });
+    }
+    ~InternetObject() {
+        Tell([](InternetObserver& observer) { observer.HandleDestroyed(); });
+    }
+    InternetObject(const InternetObject&) = delete;
+    InternetObject& operator=(const InternetObject&) = delete;
 
     Kind kind;
     std::string agent;
@@ -126,10 +121,14 @@ struct InternetObject {
 };
 
 void InternetObjectCloser::operator()(InternetObject* object) const {
-    delete object;
+    std::default_delete<InternetObject>()(object);
 }
 
 namespace {
+
+InternetHandle NewHandle(InternetObject::Kind kind) {
+    return InternetHandle(std::make_unique<InternetObject>(kind).release());
+}
 
 InternetObject* AsKind(const InternetHandle& handle, InternetObject::Kind kind) {
     return handle && handle->kind == kind ? handle.get() : nullptr;
@@ -145,20 +144,42 @@ size_t OnBody(char* data, size_t size, size_t count, void* context) {
     return size * count;
 }
 
+bool IsInterimStatusLine(std::string_view line) {
+    std::size_t space = line.find(' ');
+    return space != std::string_view::npos && line.substr(space + 1).starts_with('1');
+}
+
 // Keeps only the head of the latest response: a redirect or an interim 1xx answer is replaced by
-// what follows it. Lines are stored with CR LF whatever ending the server used.
+// what follows it. The head ends at its blank line; what curl hands over after it is a chunked
+// body's trailer, which no caller asked for. Lines are stored with CR LF whatever ending the server
+// used.
 size_t OnHeaderLine(char* data, size_t size, size_t count, void* context) {
     auto* transfer = static_cast<RequestTransfer*>(context);
+    if (!transfer->readingHead) return size * count;
     std::string_view line(data, size * count);
     if (line.starts_with("HTTP/")) {
         transfer->rawHeaders.clear();
         transfer->headersComplete = false;
+        transfer->interimHead = IsInterimStatusLine(line);
     }
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     transfer->rawHeaders += line;
     transfer->rawHeaders += "\r\n";
-    if (line.empty()) transfer->headersComplete = true;
+    if (line.empty() && !transfer->interimHead) {
+        transfer->headersComplete = true;
+        transfer->readingHead = false;
+    }
     return size * count;
+}
+
+// Called before each request of the transfer goes out, the first and each redirect followed: it
+// takes a request from the thread's budgets or stops the transfer, and the next response brings a
+// head of its own.
+int OnRequestStarting(void* context, char* /*remoteIp*/, char* /*localIp*/, int /*remotePort*/, int /*localPort*/) {
+    if (!InternetBudgetLedger::TakeRequest()) return CURL_PREREQFUNC_ABORT;
+    auto* transfer = static_cast<RequestTransfer*>(context);
+    transfer->readingHead = true;
+    return CURL_PREREQFUNC_OK;
 }
 
 }  // namespace
@@ -185,15 +206,11 @@ template <class Predicate> void RequestTransfer::DriveUntil(Predicate done) {
 
 InternetHandle InternetOpen(std::string_view agent, uint32_t accessType, std::string_view proxyName,
                             std::string_view /*proxyBypass*/, uint32_t /*flags*/) {
-    t_trace = InternetCallTrace{};
-    t_trace.agent = agent;
-    t_trace.accessType = accessType;
-    t_trace.proxyName = proxyName;
+    Tell([&](InternetObserver& observer) { observer.Opening(agent, accessType, proxyName); });
     if (accessType != INTERNET_OPEN_TYPE_DIRECT && accessType != INTERNET_OPEN_TYPE_PROXY &&
         accessType != INTERNET_OPEN_TYPE_PRECONFIG)
         return {};
-    InitialiseCurlOnce();
-    InternetHandle internet(new InternetObject(InternetObject::Kind::Internet));
+    InternetHandle internet = NewHandle(InternetObject::Kind::Internet);
     internet->agent = agent;
     if (accessType == INTERNET_OPEN_TYPE_PROXY) internet->httpProxy = HttpProxyOf(proxyName);
     return internet;
@@ -202,15 +219,14 @@ InternetHandle InternetOpen(std::string_view agent, uint32_t accessType, std::st
 InternetHandle InternetConnect(const InternetHandle& internet, std::string_view serverName, int serverPort,
                                std::string_view /*userName*/, std::string_view /*password*/, uint32_t service,
                                uint32_t /*flags*/, uintptr_t /*context*/) {
-    t_trace.serverName = serverName;
-    t_trace.serverPort = serverPort;
+    Tell([&](InternetObserver& observer) { observer.Connecting(serverName, serverPort); });
     const InternetObject* parent = AsKind(internet, InternetObject::Kind::Internet);
     bool nameIsHost = !serverName.empty() && std::all_of(serverName.begin(), serverName.end(), [](char byte) {
         return IsHostNameByte(static_cast<unsigned char>(byte));
     });
     if (!parent || service != INTERNET_SERVICE_HTTP || serverPort < 1 || serverPort > 65535 || !nameIsHost)
         return {};
-    InternetHandle connection(new InternetObject(InternetObject::Kind::Connection));
+    InternetHandle connection = NewHandle(InternetObject::Kind::Connection);
     connection->agent = parent->agent;
     connection->httpProxy = parent->httpProxy;
     connection->serverName = serverName;
@@ -221,13 +237,10 @@ InternetHandle InternetConnect(const InternetHandle& internet, std::string_view 
 InternetHandle HttpOpenRequest(const InternetHandle& connection, std::string_view verb, std::string_view objectName,
                                std::string_view version, std::string_view referrer,
                                const char* const* /*acceptTypes*/, uint32_t flags, uintptr_t /*context*/) {
-    t_trace.verb = verb;
-    t_trace.objectName = objectName;
-    t_trace.version = version;
-    t_trace.requestFlags = flags;
+    Tell([&](InternetObserver& observer) { observer.OpeningRequest(verb, objectName, version, flags); });
     const InternetObject* parent = AsKind(connection, InternetObject::Kind::Connection);
     if (!parent || verb.empty()) return {};
-    InternetHandle request(new InternetObject(InternetObject::Kind::Request));
+    InternetHandle request = NewHandle(InternetObject::Kind::Request);
     request->agent = parent->agent;
     request->httpProxy = parent->httpProxy;
     request->serverName = parent->serverName;
@@ -244,8 +257,8 @@ namespace {
 
 // The caller's header lines as curl takes them, followed by entries that keep curl from adding
 // headers of its own that the caller did not ask for. Null when memory ran out.
-SlistPtr BuildHeaderList(std::string_view headers) {
-    SlistPtr list;
+CurlSlistPtr BuildHeaderList(std::string_view headers) {
+    CurlSlistPtr list;
     auto append = [&list](const std::string& line) {
         curl_slist* grown = curl_slist_append(list.get(), line.c_str());
         if (!grown) return false;
@@ -271,8 +284,20 @@ SlistPtr BuildHeaderList(std::string_view headers) {
     return list;
 }
 
-bool ConfigureTransfer(const InternetObject& request, RequestTransfer& transfer, std::string_view headers,
-                       const void* optional, std::size_t optionalLength) {
+// The limits of a transfer started now, its whole-request bound cut to the time the thread's
+// budgets leave; none when they leave no request or no time.
+std::optional<InternetLimits> TransferLimits() {
+    InternetLimits limits = CurrentInternetLimits();
+    if (!InternetBudgetLedger::HasRequestLeft()) return std::nullopt;
+    if (std::optional<std::chrono::milliseconds> left = InternetBudgetLedger::TimeLeft()) {
+        if (left->count() <= 0) return std::nullopt;
+        limits.whole = std::min(limits.whole, *left);
+    }
+    return limits;
+}
+
+bool ConfigureTransfer(const InternetObject& request, RequestTransfer& transfer, const InternetLimits& limits,
+                       std::string_view headers, const void* optional, std::size_t optionalLength) {
     const bool secure = (request.flags & INTERNET_FLAG_SECURE) != 0;
     CURL* easy = transfer.easy.get();
     transfer.url = (secure ? "https://" : "http://") + request.serverName + ":" +
@@ -280,32 +305,27 @@ bool ConfigureTransfer(const InternetObject& request, RequestTransfer& transfer,
     transfer.headerList = BuildHeaderList(headers);
     if (!transfer.headerList) return false;
 
+    ApplyCommonOptions(easy, limits);
     curl_easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    // The target goes out as the caller wrote it: "/a/../b" is not "/b" to every server.
+    curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, request.httpVersion);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList.get());
     if (!request.agent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, request.agent.c_str());
     if (!request.referrer.empty()) curl_easy_setopt(easy, CURLOPT_REFERER, request.referrer.c_str());
-    // An empty proxy text also keeps curl from taking one from the environment.
-    const bool viaProxy = !secure && !request.httpProxy.empty();
-    curl_easy_setopt(easy, CURLOPT_PROXY, viaProxy ? request.httpProxy.c_str() : "");
+    if (!secure && !request.httpProxy.empty()) curl_easy_setopt(easy, CURLOPT_PROXY, request.httpProxy.c_str());
 
     const bool follow = (request.flags & INTERNET_FLAG_NO_AUTO_REDIRECT) == 0;
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MaxAutomaticRedirects);
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(g_connectTimeoutMs.load()));
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(g_idleTimeoutS.load()));
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (secure) curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
 
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeaderLine);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, OnRequestStarting);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
 
     const bool withBody = optional != nullptr || request.verb == "POST";
     if (optional) transfer.body.assign(static_cast<const char*>(optional), optionalLength);
@@ -325,17 +345,19 @@ bool ConfigureTransfer(const InternetObject& request, RequestTransfer& transfer,
 
 bool HttpSendRequest(const InternetHandle& request, std::string_view headers, const void* optional,
                      std::size_t optionalLength) {
-    t_trace.headers = headers;
-    t_trace.sentOptional = optional != nullptr;
-    t_trace.optionalLength = optionalLength;
+    Tell([&](InternetObserver& observer) { observer.Sending(headers, optional, optionalLength); });
     InternetObject* object = AsKind(request, InternetObject::Kind::Request);
     if (!object || object->transfer) return false;
     object->transfer = std::make_unique<RequestTransfer>();
     RequestTransfer& transfer = *object->transfer;
     transfer.sent = true;
-    transfer.easy.reset(curl_easy_init());
-    transfer.multi.reset(curl_multi_init());
-    if (!transfer.easy || !transfer.multi || !ConfigureTransfer(*object, transfer, headers, optional, optionalLength) ||
+    const std::optional<InternetLimits> limits = TransferLimits();
+    if (limits) {
+        transfer.easy = NewCurlEasy();
+        transfer.multi.reset(curl_multi_init());
+    }
+    if (!transfer.easy || !transfer.multi ||
+        !ConfigureTransfer(*object, transfer, *limits, headers, optional, optionalLength) ||
         curl_multi_add_handle(transfer.multi.get(), transfer.easy.get()) != CURLM_OK) {
         transfer.finished = transfer.failed = true;
         return false;
@@ -380,17 +402,4 @@ bool InternetCloseHandle(InternetHandle& handle) {
     if (!handle) return false;
     handle.reset();
     return true;
-}
-
-void SetInternetTimeouts(InternetTimeouts timeouts) {
-    g_connectTimeoutMs = timeouts.connect.count();
-    g_idleTimeoutS = timeouts.idle.count();
-}
-
-const InternetCallTrace& LastInternetCalls() {
-    return t_trace;
-}
-
-int OpenInternetHandleCount() {
-    return g_openHandles.load();
 }

@@ -170,7 +170,7 @@ bool Exchange(std::string_view address, RequestState& state, std::string& body) 
     return true;
 }
 
-std::string Request(std::string_view address, RequestState& state, int redirectsSoFar) {
+std::string Request(std::string_view address, RequestState& state, const InternetRequestBudget& budget) {
     std::string body;
     if (!Exchange(address, state, body)) return {};
 
@@ -179,12 +179,12 @@ std::string Request(std::string_view address, RequestState& state, int redirects
     if (state.redirectAddress.empty()) state.redirectAddress = state.responseHeaders;
 
     // A permanent redirect is followed here even when the layer was told to follow none. A chain
-    // that reaches the bound ends with this response's body, so a looping server cannot hang the UI.
-    if (TextBetween(state.responseHeaders, "HTTP/1.1 ", " Moved") == "301" &&
-        redirectsSoFar < MaxPermanentRedirects) {
+    // that used up the call's requests ends with this response's body, so a looping server cannot
+    // hang the UI.
+    if (TextBetween(state.responseHeaders, "HTTP/1.1 ", " Moved") == "301" && budget.Remaining() > 0) {
         std::string newAddress = state.redirectAddress + UrlPath(address);
         state.redirectAddress.clear();
-        return Request(newAddress, state, redirectsSoFar + 1);
+        return Request(newAddress, state, budget);
     }
     return body;
 }
@@ -209,7 +209,8 @@ std::string WebRequest(std::string_view address, WebRequestArguments arguments) 
         .proxy = arguments.proxy,
         .responseHeaders = givenOr(arguments.responseHeaders, scratch[5]),
     };
-    return Request(address, state, 0);
+    const InternetRequestBudget budget(MaxRequestsPerCall);
+    return Request(address, state, budget);
 }
 
 std::string FetchPageText(std::string_view address) {

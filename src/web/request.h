@@ -12,9 +12,10 @@ inline constexpr std::string_view DefaultUserAgent =
     "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1; TQ8RV; .NET CLR 2.0.50727; .NET CLR 3.0.04506.648; "
     ".NET CLR 3.5.21022)";
 
-// How many permanent-redirect re-requests one call chains at most; the response that would start
-// one more gives the result.
-inline constexpr int MaxPermanentRedirects = 10;
+// How many HTTP requests one call sends at most, counting its permanent-redirect re-requests and
+// every redirect the layer follows for it. The response that would need one more gives the result:
+// its body after a permanent redirect of the engine's own, nothing after one the layer was following.
+inline constexpr int MaxRequestsPerCall = 10;
 
 // The optional arguments of WebRequest, in their order. A null pointer leaves an in/out argument
 // out: the engine then works on a scratch text of its own that starts empty. Whether an argument
@@ -35,7 +36,9 @@ struct WebRequestArguments {
 // Sends one request to address and returns the response body; empty bytes when the request could
 // not be opened, and whatever arrived when the exchange broke off. A response whose status line
 // reads "HTTP/1.1 301 Moved..." is followed by re-requesting the Location value followed by the
-// current path, at most MaxPermanentRedirects times. Never throws on outside input.
+// current path. The call, re-requests included, runs under one InternetRequestBudget of
+// MaxRequestsPerCall requests: it sends no more, and the layer's bound on a transfer's time bounds
+// the call as a whole. Never throws on outside input.
 std::string WebRequest(std::string_view address, WebRequestArguments arguments = {});
 
 // GET of address alone: the body as text up to its first zero byte; empty on every failure.

@@ -1,4 +1,5 @@
 #include "platform/inet.h"
+#include "platform/testing/inet_testing.h"
 
 #include "support/loopback_server.h"
 
@@ -10,6 +11,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using namespace inet_testing;
 using Strings = std::vector<std::string>;
 
 class InetTest : public ::testing::Test {
@@ -91,6 +93,33 @@ TEST_F(InetTest, RedirectsAreFollowedUnlessTheFlagSaysNo) {
     EXPECT_EQ(server.Requests().size() - before, 11u) << "the first request and ten redirects";
 }
 
+TEST_F(InetTest, BudgetsBoundTheRequestsOfTheirThread) {
+    LoopbackServer server([](const RecordedRequest& request) {
+        if (request.Target() == "/loop")
+            return Reply{.bytes = MakeResponse("302 Found", "Location: /loop\r\n", ""), .then = Reply::Then::KeepOpen};
+        return Reply{.bytes = MakeResponse("200 OK", "", "ok")};
+    });
+    {
+        InternetRequestBudget outer(4);
+        {
+            InternetRequestBudget inner(10);
+            Exchange loop = Send(server.Port(), "/loop");
+            EXPECT_TRUE(loop.sent);
+            EXPECT_EQ(ReadAll(loop.request), "");
+            EXPECT_TRUE(RawHeaders(loop.request).starts_with("HTTP/1.1 302 Found\r\n")) << "the redirect not followed";
+            EXPECT_EQ(server.Requests().size(), 4u) << "the enclosing budget bounds the inner one";
+            EXPECT_EQ(inner.Remaining(), 0);
+        }
+        EXPECT_EQ(outer.Remaining(), 0);
+        Exchange refused = Send(server.Port(), "/ok");
+        EXPECT_FALSE(refused.sent);
+        EXPECT_EQ(ReadAll(refused.request), "");
+        EXPECT_EQ(server.Requests().size(), 4u) << "nothing goes out with no request left";
+    }
+    Exchange unbounded = Send(server.Port(), "/ok");
+    EXPECT_EQ(ReadAll(unbounded.request), "ok") << "no budget, no bound but the layer's own";
+}
+
 TEST_F(InetTest, ConnectRefusesPortsAndNamesThatAreNoHostAndPort) {
     InternetHandle internet = InternetOpen("agent", INTERNET_OPEN_TYPE_DIRECT, "", "", 0);
     struct Case {
@@ -130,6 +159,28 @@ TEST_F(InetTest, HeaderLinesGoOutAsWrittenWithNothingOfCurlsOwn) {
     EXPECT_EQ(received.headerText, "Host: 127.0.0.1:" + std::to_string(server.Port()) +
                                        "\r\nX-Empty:\r\nX-A: 1\r\nX-B: 2\r\nX-C: 3\r\nContent-Length: 2097152\r\n");
     EXPECT_EQ(received.body.size(), body.size());
+}
+
+TEST_F(InetTest, TheObjectNameIsTheRequestTarget) {
+    LoopbackServer server(MakeResponse("200 OK", "", ""));
+    struct Case {
+        std::string objectName;
+        std::string target;
+    };
+    const Case cases[] = {
+        {"/echo?p=a#b", "/echo?p=a%23b"},          // no fragment: "#" is a byte of the path like any other
+        {"/echo/../echo?x=1", "/echo/../echo?x=1"},  // dot segments stay
+        {"/./a//b/.", "/./a//b/."},
+        {"/a b\x7f\xe4", "/a%20b%7F%E4"},
+        {"/%41?q=%20", "/%41?q=%20"},  // what is encoded already stays as it is
+        {"no-slash", "/no-slash"},
+    };
+    for (const Case& c : cases) {
+        Exchange e = Send(server.Port(), c.objectName);
+        EXPECT_TRUE(e.sent) << c.objectName;
+        ASSERT_FALSE(server.Requests().empty()) << c.objectName;
+        EXPECT_EQ(server.Requests().back().Target(), c.target) << c.objectName;
+    }
 }
 
 TEST_F(InetTest, TheHttpEntryOfTheProxyListServesPlainAddresses) {

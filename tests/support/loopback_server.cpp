@@ -272,7 +272,9 @@ bool LoopbackServer::SendAll(int fd, const char* data, std::size_t size) const {
 
 bool LoopbackServer::SendReply(int fd, const Reply& reply) {
     if (reply.byteDelay.count() > 0) {
-        for (char byte : reply.bytes) {
+        std::size_t atOnce = std::min(reply.delayFrom, reply.bytes.size());
+        if (!SendAll(fd, reply.bytes.data(), atOnce)) return false;
+        for (char byte : std::string_view(reply.bytes).substr(atOnce)) {
             if (!SendAll(fd, &byte, 1)) return false;
             // Sleep by waiting on the stop pipe, so stopping the server ends the pause at once.
             pollfd stop{m_stopFds[0], POLLIN, 0};

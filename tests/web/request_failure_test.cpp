@@ -1,6 +1,7 @@
 #include "web/request.h"
 
 #include "platform/inet.h"
+#include "platform/testing/inet_testing.h"
 #include "support/loopback_server.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using namespace inet_testing;
 using namespace std::string_literals;
 
 class RequestFailureTest : public ::testing::Test {
@@ -146,6 +148,40 @@ TEST_F(RequestFailureTest, BadPeersNeverHangOrCrash) {
         }
         EXPECT_EQ(OpenInternetHandleCount(), 0) << c.name;
     }
+}
+
+// A head at once and then two body bytes a second never trip the stall limit; the bound on the
+// whole request ends the call, as a broken transfer, with what arrived by then. A chain of
+// permanent redirects shares that bound.
+TEST_F(RequestFailureTest, ATricklingPeerEndsAtTheWholeRequestBound) {
+    SetInternetTimeouts({.connect = 2000ms, .idle = 1s, .whole = 2s});
+    const std::string body(40, 't');
+    struct Case {
+        const char* name;
+        std::string status;
+        bool redirects;
+        std::size_t bodySize;
+    };
+    const Case cases[] = {
+        {"one slow answer", "200 OK", false, body.size()},
+        {"permanent redirects, each slow", "301 Moved Permanently", true, 3},
+    };
+    for (const Case& c : cases) {
+        LoopbackServer server{Reply{}};
+        server.SetHandler([&server, &c, &body](const RecordedRequest&) {
+            const std::string location = c.redirects ? "Location: " + server.Url("") + "\r\n" : "";
+            const std::string response = MakeResponse(c.status, location, body.substr(0, c.bodySize));
+            return Reply{.bytes = response, .byteDelay = 500ms, .delayFrom = response.size() - c.bodySize};
+        });
+        auto start = std::chrono::steady_clock::now();
+        std::string got = WebRequest(server.Url("/slow"), {.noRedirect = true});
+        auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(elapsed, 6s) << c.name;
+        EXPECT_LT(got.size(), c.bodySize) << c.name;
+        EXPECT_TRUE(body.starts_with(got)) << c.name << ": " << got;
+        EXPECT_LE(server.Requests().size(), 2u) << c.name;
+    }
+    SetInternetTimeouts({.connect = 2000ms, .idle = 1s});
 }
 
 TEST_F(RequestFailureTest, AHundredMegabyteBodyArrivesWhole) {

@@ -1,6 +1,7 @@
 #include "web/request.h"
 
 #include "platform/inet.h"
+#include "platform/testing/inet_testing.h"
 #include "support/loopback_server.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using namespace inet_testing;
 using Strings = std::vector<std::string>;
 
 class PermanentRedirectTest : public ::testing::Test {
@@ -112,18 +114,26 @@ TEST_F(PermanentRedirectTest, ALoopEndsAtTheBoundWithTheLastBody) {
     });
     std::string redirectAddress;
     EXPECT_EQ(WebRequest(m_server.Url("/loop"), {.redirectAddress = &redirectAddress, .noRedirect = true}), "loop");
-    EXPECT_EQ(Targets(), Strings(1 + MaxPermanentRedirects, "/loop"));
+    EXPECT_EQ(Targets(), Strings(MaxRequestsPerCall, "/loop"));
     EXPECT_EQ(redirectAddress, m_server.Url(""));
 }
 
-TEST_F(PermanentRedirectTest, ALoopFollowedByTheLayerEndsToo) {
-    m_server.SetHandler([this](const RecordedRequest&) {
-        return Reply{.bytes = MakeResponse("301 Moved Permanently", "Location: " + m_server.Url("") + "\r\n", "loop"),
-                     .then = Reply::Then::KeepOpen};
-    });
-    FetchPageText(m_server.Url("/loop"));
-    // Each engine request lets the layer follow a bounded number of times.
-    EXPECT_LE(m_server.Requests().size(), std::size_t(11 * (1 + MaxPermanentRedirects)));
+// The redirects the layer follows and the engine's own re-requests draw on one bound together.
+TEST_F(PermanentRedirectTest, ALoopFollowedByTheLayerEndsAtTheSameBound) {
+    struct Case {
+        const char* name;
+        std::string status;
+    };
+    const Case cases[] = {{"permanent", "301 Moved Permanently"}, {"temporary", "302 Found"}};
+    for (const Case& c : cases) {
+        m_server.SetHandler([this, &c](const RecordedRequest&) {
+            return Reply{.bytes = MakeResponse(c.status, "Location: " + m_server.Url("") + "\r\n", "loop"),
+                         .then = Reply::Then::KeepOpen};
+        });
+        std::size_t before = m_server.Requests().size();
+        EXPECT_EQ(FetchPageText(m_server.Url("/loop")), "") << c.name;
+        EXPECT_LE(m_server.Requests().size() - before, std::size_t(MaxRequestsPerCall)) << c.name;
+    }
 }
 
 }  // namespace

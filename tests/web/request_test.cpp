@@ -1,6 +1,7 @@
 #include "web/request.h"
 
 #include "platform/inet.h"
+#include "platform/testing/inet_testing.h"
 #include "support/loopback_server.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using namespace inet_testing;
 using namespace std::string_literals;
 using Strings = std::vector<std::string>;
 
@@ -264,6 +266,32 @@ TEST_F(RequestTest, RedirectAddressTakesTheLastLocationElseTheRawHeaders) {
             << c.name;
         EXPECT_EQ(responseHeaders, raw.substr(0, raw.size() - 1)) << c.name << ": the raw head, byte for byte";
         EXPECT_EQ(redirectAddress, c.redirectAfter.value_or(responseHeaders)) << c.name;
+    }
+}
+
+TEST_F(RequestTest, TrailersOfAChunkedBodyAreNoPartOfTheHead) {
+    const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nSet-Cookie: h=1\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::string trailer;
+    };
+    const Case cases[] = {
+        {"cookie and a field", "Set-Cookie: t=2\r\nX-Tail: 1\r\n"},
+        {"a status line and a Location", "HTTP/1.1 301 Moved Permanently\r\nLocation: /elsewhere\r\n"},
+    };
+    for (const Case& c : cases) {
+        LoopbackServer server(head + "4\r\nbody\r\n0\r\n" + c.trailer + "\r\n");
+        std::string cookies, returnedCookies, redirectAddress, responseHeaders;
+        EXPECT_EQ(WebRequest(server.Url("/t"), {.cookies = &cookies, .returnedCookies = &returnedCookies,
+                                                .redirectAddress = &redirectAddress,
+                                                .responseHeaders = &responseHeaders}),
+                  "body")
+            << c.name;
+        EXPECT_EQ(responseHeaders, head) << c.name;
+        EXPECT_EQ(returnedCookies, "h=1") << c.name;
+        EXPECT_EQ(cookies, "h=1") << c.name;
+        EXPECT_EQ(redirectAddress, head) << c.name;
+        EXPECT_EQ(server.Requests().size(), 1u) << c.name;
     }
 }
 
