@@ -1,6 +1,8 @@
 #include "core/playlist_loader.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <exception>
 #include <stop_token>
 #include <thread>
 #include <vector>
@@ -9,7 +11,8 @@
 #include "core/main_window_units.h"
 #include "core/playlist_parse.h"
 #include "core/playlist_text.h"
-#include "platform/paths.h"
+#include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/program.h"
 #include "platform/regex.h"
 #include "platform/toolkit.h"
@@ -51,7 +54,15 @@ void StopPlaylistLoader() {
 }
 
 void PlaylistLoaderThread() {
-    LoadPlaylist();
+    // An exception leaving a thread's routine ends the whole program, so whatever the load throws
+    // (memory running out, say) ends the load alone, with one line said about it.
+    try {
+        LoadPlaylist();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "chenglan: playlist load ended: %s\n", error.what());
+    } catch (...) {
+        std::fputs("chenglan: playlist load ended: unknown exception\n", stderr);
+    }
 }
 
 void LoadPlaylist() {

@@ -12,7 +12,8 @@ inline constexpr std::string_view PlaylistFileName = "KXN.xml";
 // left from an earlier MainWindow is stopped first, so only one ever runs.
 void OnMainWindowCreated();
 
-// The loader thread's routine: runs LoadPlaylist, then returns, which ends the thread.
+// The loader thread's routine: runs LoadPlaylist, then returns, which ends the thread. Never throws:
+// what the load throws ends the load with one line on standard error.
 void PlaylistLoaderThread();
 
 // Loads KXN.xml from the program's directory. Shows no message; a missing file loads nothing.

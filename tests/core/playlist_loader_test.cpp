@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/catalogue.h"
-#include "platform/paths.h"
+#include "platform/folders.h"
 #include "playlist_window.h"
 
 namespace {

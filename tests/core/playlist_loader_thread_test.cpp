@@ -12,7 +12,8 @@
 #include <string>
 
 #include "core/catalogue.h"
-#include "platform/paths.h"
+#include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/program.h"
 #include "playlist_window.h"
 #include "support/playlist_generator.h"
