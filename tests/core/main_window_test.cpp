@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -197,15 +198,17 @@ std::string AsWebKitWritesFragment(std::string_view text) {
     return written;
 }
 
-// Sends one button event of the pointer to the widget's window, as GDK delivers a real one.
-void SendButton(GtkWidget* widget, GdkEventType type, guint button) {
+// Sends one button event of the pointer to the widget's window, as GDK delivers a real one: at the
+// widget's middle, or at the position given relative to the widget (a release goes to the widget
+// that had the press, wherever the pointer is by then).
+void SendButton(GtkWidget* widget, GdkEventType type, guint button, std::optional<GdkPoint> at = {}) {
     GdkWindow* window = gtk_widget_get_window(widget);
     GdkEvent* event = gdk_event_new(type);
     event->button.window = GDK_WINDOW(g_object_ref(window));
     event->button.send_event = TRUE;
     event->button.time = GDK_CURRENT_TIME;
-    event->button.x = gtk_widget_get_allocated_width(widget) / 2.0;
-    event->button.y = gtk_widget_get_allocated_height(widget) / 2.0;
+    event->button.x = at ? at->x : gtk_widget_get_allocated_width(widget) / 2.0;
+    event->button.y = at ? at->y : gtk_widget_get_allocated_height(widget) / 2.0;
     event->button.button = button;
     int originX = 0;
     int originY = 0;
@@ -492,6 +495,26 @@ TEST_F(MainWindowTest, RightButtonReleaseOverThePagePopsUpTheContextMenu) {
 
     SendButton(page, GDK_BUTTON_RELEASE, 1);
     EXPECT_FALSE(ContextMenuShown()) << "a left button release";
+}
+
+TEST_F(MainWindowTest, RightButtonReleasedAfterDraggingOffThePagePopsUpNothing) {
+    OpenAndWaitForHomePage();
+    GtkWidget* page = GTK_WIDGET(ViewOf(PlayerView));
+    const int width = gtk_widget_get_allocated_width(page);
+    const int height = gtk_widget_get_allocated_height(page);
+
+    // Over the playlist beside the page, and over the address box below it.
+    for (const GdkPoint off : {GdkPoint{width + 40, height / 2}, GdkPoint{width / 2, height + 15}}) {
+        SendButton(page, GDK_BUTTON_PRESS, 3);
+        SendButton(page, GDK_BUTTON_RELEASE, 3, off);
+        ProcessEvents();
+        EXPECT_FALSE(ContextMenuShown()) << "released at " << off.x << ", " << off.y;
+    }
+
+    SendButton(page, GDK_BUTTON_PRESS, 3);
+    SendButton(page, GDK_BUTTON_RELEASE, 3, GdkPoint{width - 1, height - 1});
+    EXPECT_TRUE(WaitFor(ContextMenuShown)) << "released on the page's last pixel";
+    CloseContextMenu();
 }
 
 TEST_F(MainWindowTest, NoMenuBeforeTheFirstPageEvent) {
