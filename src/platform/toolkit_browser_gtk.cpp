@@ -40,7 +40,7 @@ constexpr char DetourAddress[] = "about:blank";
 // Where a browser view is going while it passes through the blank page, and how far it has come.
 struct Detour {
     std::string address;
-    bool blankShown = false;   // the blank page has been committed: the next finished load is its
+    bool blankShown = false;   // the blank page is committed: the next finished load is its own
     bool blankFailed = false;  // the blank page's load has just failed (a page's own navigation cut in)
 };
 
