@@ -23,8 +23,32 @@ MessageHookRoutine RoutineOf(GtkWidget* page) {
     return reinterpret_cast<MessageHookRoutine>(g_object_get_data(G_OBJECT(page), RightReleaseRoutineKey));
 }
 
+// Whether the event's position lies over the page's own area. GTK hands a widget the release of
+// every press it had, wherever the pointer has gone since; a window receives the release message
+// only when the button comes up over it.
+bool OverPage(GtkWidget* page, const GdkEventButton* event) {
+    double x = event->x;
+    double y = event->y;
+    // The position is relative to the event's window; bring it to the page's own.
+    GdkWindow* pageWindow = gtk_widget_get_window(page);
+    GdkWindow* window = event->window;
+    for (; window != nullptr && window != pageWindow; window = gdk_window_get_parent(window)) {
+        gdk_window_coords_to_parent(window, x, y, &x, &y);
+    }
+    if (window == nullptr) {
+        return false;
+    }
+    if (!gtk_widget_get_has_window(page)) {
+        GtkAllocation allocation;
+        gtk_widget_get_allocation(page, &allocation);
+        x -= allocation.x;
+        y -= allocation.y;
+    }
+    return x >= 0 && y >= 0 && x < gtk_widget_get_allocated_width(page) && y < gtk_widget_get_allocated_height(page);
+}
+
 gboolean OnButtonReleased(GtkWidget* page, GdkEventButton* event, gpointer) {
-    if (event->type == GDK_BUTTON_RELEASE && event->button == GDK_BUTTON_SECONDARY) {
+    if (event->type == GDK_BUTTON_RELEASE && event->button == GDK_BUTTON_SECONDARY && OverPage(page, event)) {
         if (MessageHookRoutine routine = RoutineOf(page)) {
             routine(RightButtonReleasedMessage, event->button, static_cast<std::intptr_t>(event->x),
                     static_cast<std::intptr_t>(event->y));

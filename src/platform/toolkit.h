@@ -98,7 +98,9 @@ void RunMessageLoop();
 bool WindowExists(WindowRef window);
 // The native handle of a window or a browser view; 0 when it does not exist.
 NativeHandle GetWindowHandle(UnitRef unit);
-// Moves a unit relative to its parent; a value left out stays as it is.
+// Moves a unit relative to its parent; a value left out stays as it is. A window's width and height
+// are its outer size as the layouts store it: a decorated window's client area is 6 pixels narrower
+// and 28 lower (the frame and caption they were drawn with), an undecorated one's is the whole size.
 void MoveUnit(UnitRef unit, std::optional<int> left, std::optional<int> top = {},
               std::optional<int> width = {}, std::optional<int> height = {});
 // Pops up a menu of a window at the toolkit's default place (the pointer); choosing an item raises

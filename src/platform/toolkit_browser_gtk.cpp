@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <memory>
+#include <optional>
 
 #include "platform/internal/toolkit_browser_gtk.h"
 
@@ -29,6 +31,84 @@ bool HasOpaqueScheme(std::string_view address) {
     });
 }
 
+// WebKit takes an address whose fragment is all that sets it apart from the shown document (or that
+// is the shown address itself, fragment and all) for a move within that document: no request, no
+// finished load. An address with a fragment therefore goes by way of a blank page, after which it
+// is a new document that WebKit loads as any other.
+constexpr char DetourAddress[] = "about:blank";
+
+// Where a browser view is going while it passes through the blank page, and how far it has come.
+struct Detour {
+    std::string address;
+    bool blankShown = false;   // the blank page is committed: the next finished load is its own
+    bool blankFailed = false;  // the blank page's load has just failed (a page's own navigation cut in)
+};
+
+struct BrowserState {
+    std::optional<Detour> detour;
+};
+
+GQuark BrowserQuark() {
+    static const GQuark quark = g_quark_from_static_string("chenglan-browser-state");
+    return quark;
+}
+
+BrowserState* FindState(WebKitWebView* view) {
+    return static_cast<BrowserState*>(g_object_get_qdata(G_OBJECT(view), BrowserQuark()));
+}
+
+// The view's qdata owns its state: this takes it back into an owner when the view goes.
+void FreeState(gpointer data) {
+    std::unique_ptr<BrowserState> owned(static_cast<BrowserState*>(data));
+}
+
+bool ShowsBlankPage(WebKitWebView* view) {
+    const gchar* uri = webkit_web_view_get_uri(view);
+    return uri != nullptr && g_strcmp0(uri, DetourAddress) == 0;
+}
+
+// load-failed comes just before the finished load of the same failure.
+gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* failingUri, GError*, gpointer) {
+    BrowserState* state = FindState(view);
+    if (state != nullptr && state->detour && !state->detour->blankShown &&
+        g_strcmp0(failingUri, DetourAddress) == 0) {
+        state->detour->blankFailed = true;
+    }
+    return FALSE;
+}
+
+// Runs after every other handler of the signal, the page event's included, so that they all see
+// the blank page's finished load as the detour's before the view goes on.
+void OnLoadChangedLast(WebKitWebView* view, WebKitLoadEvent loadEvent, gpointer) {
+    BrowserState* state = FindState(view);
+    if (state == nullptr || !state->detour) {
+        return;
+    }
+    Detour& detour = *state->detour;
+    if (loadEvent == WEBKIT_LOAD_COMMITTED && ShowsBlankPage(view)) {
+        detour.blankShown = true;
+    } else if (loadEvent == WEBKIT_LOAD_FINISHED && detour.blankShown) {
+        const std::string address = std::move(detour.address);
+        state->detour.reset();
+        webkit_web_view_load_uri(view, address.c_str());
+    } else if (loadEvent == WEBKIT_LOAD_FINISHED && detour.blankFailed) {
+        detour.blankFailed = false;
+        webkit_web_view_load_uri(view, DetourAddress);
+    }
+}
+
+BrowserState& StateOf(WebKitWebView* view) {
+    if (BrowserState* state = FindState(view)) {
+        return *state;
+    }
+    auto owned = std::make_unique<BrowserState>();
+    BrowserState* state = owned.get();
+    g_object_set_qdata_full(G_OBJECT(view), BrowserQuark(), owned.release(), FreeState);
+    g_signal_connect(view, "load-failed", G_CALLBACK(OnLoadFailed), nullptr);
+    g_signal_connect_after(view, "load-changed", G_CALLBACK(OnLoadChangedLast), nullptr);
+    return *state;
+}
+
 }  // namespace
 
 void LoadAddress(WebKitWebView* view, std::string_view address) {
@@ -40,10 +120,30 @@ void LoadAddress(WebKitWebView* view, std::string_view address) {
         // control takes it.
         uri = "http://" + uri;
     }
+    BrowserState& state = StateOf(view);
+    if (state.detour) {
+        // Already on the way through the blank page: the latest address is the one to arrive at.
+        state.detour->address = std::move(uri);
+        return;
+    }
+    // A view that has shown nothing yet has no document to move within.
+    if (uri.find('#') != std::string::npos && webkit_web_view_get_uri(view) != nullptr) {
+        state.detour = Detour{std::move(uri)};
+        webkit_web_view_load_uri(view, DetourAddress);
+        return;
+    }
     webkit_web_view_load_uri(view, uri.c_str());
 }
 
+bool IsDetourLoad(WebKitWebView* view) {
+    const BrowserState* state = FindState(view);
+    return state != nullptr && state->detour && (state->detour->blankShown || state->detour->blankFailed);
+}
+
 std::string CurrentAddress(WebKitWebView* view) {
+    if (const BrowserState* state = FindState(view); state != nullptr && state->detour) {
+        return state->detour->address;
+    }
     const gchar* uri = webkit_web_view_get_uri(view);
     return uri != nullptr ? std::string(uri) : std::string();
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/internal/toolkit_browser_gtk.h"
 #include "platform/internal/toolkit_events_gtk.h"
 #include "platform/internal/toolkit_tree_gtk.h"
 
@@ -42,8 +43,10 @@ void OnRowActivated(GtkTreeView* view, GtkTreePath* path, GtkTreeViewColumn*, gp
     AsHandler(data)();
 }
 
-void OnLoadChanged(WebKitWebView*, WebKitLoadEvent loadEvent, gpointer data) {
-    if (loadEvent == WEBKIT_LOAD_FINISHED) {
+void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent loadEvent, gpointer data) {
+    // The blank page that a write of the address passes through is the toolkit's, not a page of the
+    // program's; the browser piece goes on from it only after this handler has run.
+    if (loadEvent == WEBKIT_LOAD_FINISHED && !IsDetourLoad(view)) {
         AsHandler(data)();
     }
 }

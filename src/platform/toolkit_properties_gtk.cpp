@@ -227,12 +227,27 @@ void CentreWindow(WindowState& state) {
     }
     GdkRectangle area;
     gdk_monitor_get_workarea(monitor, &area);
+    // The window's place is its frame's, so it is centred at its stored (outer) size.
     int width = 0;
     int height = 0;
     gtk_window_get_size(state.window, &width, &height);
-    state.left = area.x + (area.width - width) / 2;
-    state.top = area.y + (area.height - height) / 2;
+    const StoredFrame frame = StoredFrameOf(state.window);
+    state.left = area.x + (area.width - (width + frame.width)) / 2;
+    state.top = area.y + (area.height - (height + frame.height)) / 2;
     PlaceWindow(state);
+}
+
+// Sizes a window as its layout stores sizes (frame included); a value left out stays.
+void ResizeWindow(GtkWindow* window, std::optional<int> storedWidth, std::optional<int> storedHeight) {
+    int clientWidth = 0;
+    int clientHeight = 0;
+    gtk_window_get_size(window, &clientWidth, &clientHeight);
+    const StoredFrame frame = StoredFrameOf(window);
+    int width = 0;
+    int height = 0;
+    ClientSizeOf(window, storedWidth.value_or(clientWidth + frame.width),
+                 storedHeight.value_or(clientHeight + frame.height), &width, &height);
+    gtk_window_resize(window, width, height);
 }
 
 }  // namespace
@@ -253,11 +268,7 @@ void MoveUnit(UnitRef unit, std::optional<int> left, std::optional<int> top, std
         state->top = top.value_or(state->top);
         PlaceWindow(*state);
         if (width || height) {
-            int currentWidth = 0;
-            int currentHeight = 0;
-            gtk_window_get_size(state->window, &currentWidth, &currentHeight);
-            gtk_window_resize(state->window, std::max(1, width.value_or(currentWidth)),
-                              std::max(1, height.value_or(currentHeight)));
+            ResizeWindow(state->window, width, height);
         }
         return;
     }

@@ -125,6 +125,18 @@ GQuark ExactQuark() {
     return quark;
 }
 
+// The layout file gives the window's stored size, frame included; GTK sizes the client area alone.
+void SizeClientArea(GtkWindow* window) {
+    int storedWidth = -1;
+    int storedHeight = -1;
+    gtk_window_get_default_size(window, &storedWidth, &storedHeight);
+    int width = 0;
+    int height = 0;
+    ClientSizeOf(window, storedWidth, storedHeight, &width, &height);
+    // A size the file leaves unset (-1) stays unset.
+    gtk_window_set_default_size(window, storedWidth > 0 ? width : -1, storedHeight > 0 ? height : -1);
+}
+
 void KeepChildrenExact(GtkWidget* container) {
     if (container == nullptr || g_object_get_qdata(G_OBJECT(container), ExactQuark()) != nullptr) {
         return;
@@ -162,6 +174,7 @@ void WriteShape(GtkWidget* widget, std::int64_t shape) {
 }
 
 void PrepareUnits(WindowState& state) {
+    SizeClientArea(state.window);
     for (auto& [unitId, object] : state.units) {
         if (GtkWidget* placed = GTK_IS_WIDGET(object) ? PlacedWidget(GTK_WIDGET(object)) : nullptr) {
             KeepChildrenExact(gtk_widget_get_parent(placed));

@@ -3,6 +3,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,9 @@ namespace {
 
 // Open windows by window identifier.
 std::unordered_map<std::uint32_t, std::shared_ptr<WindowState>> openWindows;
+
+constexpr int StoredBorder = 3;
+constexpr int StoredCaption = 22;
 
 }  // namespace
 
@@ -57,6 +61,19 @@ void EnsureToolkit() {
     gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css.Get()),
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     initialised = true;
+}
+
+StoredFrame StoredFrameOf(GtkWindow* window) {
+    if (!gtk_window_get_decorated(window)) {
+        return {};
+    }
+    return {2 * StoredBorder, 2 * StoredBorder + StoredCaption};
+}
+
+void ClientSizeOf(GtkWindow* window, int storedWidth, int storedHeight, int* width, int* height) {
+    const StoredFrame frame = StoredFrameOf(window);
+    *width = std::max(1, storedWidth - frame.width);
+    *height = std::max(1, storedHeight - frame.height);
 }
 
 void AddOpenWindow(std::shared_ptr<WindowState> state) {

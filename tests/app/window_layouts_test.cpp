@@ -8,10 +8,12 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "accounts/login_window_units.h"
 #include "app/window_layouts.h"
+#include "core/main_window_units.h"
 #include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
 #include "support/window_probe.h"
@@ -115,11 +117,6 @@ TEST_F(WindowLayoutsTest, LoginWindowBuildsAsItsTableSays) {
         EXPECT_EQ(gdk_pixbuf_get_width(icon), size);
         g_object_unref(icon);
     }
-    int width = 0;
-    int height = 0;
-    gtk_window_get_size(window, &width, &height);
-    EXPECT_EQ(width, 449);
-    EXPECT_EQ(height, 292);
     EXPECT_EQ(ReadProperty(UnitRef{LoginWindowId, LoginWindowUnit.unitId}, NumberProperty::Top), 50);
 
     std::vector<std::string> names{"LoginWindow"};
@@ -161,6 +158,93 @@ TEST_F(WindowLayoutsTest, LoginWindowBuildsAsItsTableSays) {
     EXPECT_EQ(GetWindowHandle({LoginWindowId, LoginWindowUnit.unitId}),
               reinterpret_cast<NativeHandle>(window));
     EXPECT_EQ(GetWindowHandle({LoginWindowId, 0x16011AD7}), 0u) << "a button is neither window nor browser";
+}
+
+// A layout's window without its handlers and stored addresses: only its widgets are looked at.
+const WindowLayout& UnitsOnly(WindowRef window) {
+    static std::vector<WindowLayout> layouts;
+    const WindowLayout& builtIn = BuiltInLayoutOf(window);
+    return layouts.emplace_back(WindowLayout{builtIn.resourcePath, builtIn.units});
+}
+
+using Size = std::pair<int, int>;
+
+// The size of a window's client area as GTK gives it to the window.
+Size WindowSize(WindowRef window) {
+    Size size;
+    gtk_window_get_size(GTK_WINDOW(UnitWidget({window.windowId, window.windowUnitId})), &size.first, &size.second);
+    return size;
+}
+
+// The size of a window's client area as its content (the container of its units) is laid out.
+Size ContentSize(WindowRef window) {
+    GtkWidget* content = gtk_bin_get_child(GTK_BIN(UnitWidget({window.windowId, window.windowUnitId})));
+    return {gtk_widget_get_allocated_width(content), gtk_widget_get_allocated_height(content)};
+}
+
+TEST_F(WindowLayoutsTest, FramedWindowsGiveTheirClientAreaTheStoredSizeLessTheFrame) {
+    // The layouts store a window's outer size, with the 3-pixel borders and the 22-pixel caption of
+    // the platform they were drawn on.
+    struct Case {
+        const char* name;
+        WindowRef window;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"login window, stored 449 by 292", LoginWindow, 443, 264},
+        {"main window, stored 924 by 503", MainWindow, 918, 475},
+    };
+    for (const Case& c : cases) {
+        RegisterWindowLayout(UnitsOnly(c.window));
+        LoadWindow(c.window, WindowMode::Ordinary);
+        ASSERT_TRUE(WaitUntilShown({c.window.windowId, c.window.windowUnitId})) << c.name;
+        EXPECT_TRUE(gtk_window_get_decorated(GTK_WINDOW(UnitWidget({c.window.windowId, c.window.windowUnitId}))))
+            << c.name;
+        EXPECT_EQ(WindowSize(c.window), Size(c.width, c.height)) << c.name;
+        EXPECT_EQ(ContentSize(c.window), Size(c.width, c.height)) << c.name;
+        UnloadWindow(c.window);
+        ProcessEvents();
+    }
+}
+
+TEST_F(WindowLayoutsTest, MainWindowUnitsKeepTheirPlacesInTheClientArea) {
+    RegisterWindowLayout(UnitsOnly(MainWindow));
+    LoadWindow(MainWindow, WindowMode::Ordinary);
+    ASSERT_TRUE(WaitUntilShown(MainWindowUnit));
+    EXPECT_EQ(GeometryOf(PlayerView), (Geometry{0, 0, 776, 352}));
+    EXPECT_EQ(GeometryOf(AnnouncementLabel), (Geometry{8, 432, 904, 16}));
+    // The playlist group runs 10 pixels past the client area's right edge.
+    const Geometry group = GeometryOf(PlaylistGroup);
+    EXPECT_EQ(group, (Geometry{776, -1, 152, 353}));
+    EXPECT_EQ(group.left + group.width - ContentSize(MainWindow).first, 10);
+}
+
+TEST_F(WindowLayoutsTest, LoginPictureFillsTheClientAreaToItsBottomEdge) {
+    RegisterWindowLayout(UnitsOnly(LoginWindow));
+    LoadWindow(LoginWindow, WindowMode::Ordinary);
+    ASSERT_TRUE(WaitUntilShown(LoginWindowUnit));
+    GtkWidget* picture = UnitWidget(LoginBackground);
+    ASSERT_EQ(GeometryOf(LoginBackground), (Geometry{0, 0, 520, 264}));
+    // Along the bottom rows the window shows the picture box's own pixels; a strip of the window's
+    // background below the picture, or a picture cut short, does not.
+    ASSERT_TRUE(RunUntil([picture] { return ShownColour(LoginWindow, 40, 200) == DrawnColour(picture, 40, 200); }));
+    const auto [width, height] = ContentSize(LoginWindow);
+    int strip = 0;
+    std::string first;
+    for (int y : {height - 2, height - 1}) {
+        for (int x = 0; x < width; x += 13) {
+            const std::int64_t shown = ShownColour(LoginWindow, x, y);
+            if (shown < 0 || shown != DrawnColour(picture, x, y)) {
+                strip += 1;
+                if (first.empty()) {
+                    first = std::to_string(x) + ", " + std::to_string(y);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(strip, 0) << "the first pixel that is not the picture's: " << first << " of " << width << " by "
+                        << height;
 }
 
 }  // namespace

@@ -56,13 +56,15 @@ protected:
         SetBrowserContextMenuShown(true);
     }
 
-    void Send(GdkEventType type, guint button) {
+    // Sends a button event to the view at x, y of the view (GTK gives the view the release of a press
+    // it had wherever the pointer is then, so the position may lie outside).
+    void Send(GdkEventType type, guint button, double x = 10, double y = 20) {
         GdkEvent* event = gdk_event_new(type);
         event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(m_view)));
         event->button.send_event = TRUE;
         event->button.time = GDK_CURRENT_TIME;
-        event->button.x = 10;
-        event->button.y = 20;
+        event->button.x = x;
+        event->button.y = y;
         event->button.button = button;
         gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
         gtk_main_do_event(event);
@@ -90,6 +92,34 @@ TEST_F(BrowserHookTest, OnlyRightButtonReleasesCallTheRoutine) {
     ASSERT_EQ(firstCalls.size(), 1u);
     EXPECT_EQ(firstCalls[0].message, 0x0205);
     EXPECT_EQ(firstCalls[0].button, 3);
+}
+
+TEST_F(BrowserHookTest, OnlyAReleaseOverTheViewsOwnAreaCallsTheRoutine) {
+    ASSERT_TRUE(HookWindowMessage(HandleOf(m_view), RightButtonReleasedMessage, First));
+    ASSERT_EQ(gtk_widget_get_allocated_width(m_view), 320);
+    ASSERT_EQ(gtk_widget_get_allocated_height(m_view), 200);
+    struct Case {
+        const char* name;
+        double x;
+        double y;
+        bool calls;
+    };
+    const Case cases[] = {
+        {"inside", 10, 20, true},
+        {"the top left pixel", 0, 0, true},
+        {"the bottom right pixel", 319.5, 199.5, true},
+        {"just right of the view", 320, 100, false},
+        {"just below the view", 100, 200, false},
+        {"just left of the view", -0.5, 100, false},
+        {"just above the view", 100, -1, false},
+        {"far away", 900, -400, false},
+    };
+    for (const Case& c : cases) {
+        firstCalls.clear();
+        Send(GDK_BUTTON_PRESS, 3);
+        Send(GDK_BUTTON_RELEASE, 3, c.x, c.y);
+        EXPECT_EQ(firstCalls.size(), c.calls ? 1u : 0u) << c.name;
+    }
 }
 
 TEST_F(BrowserHookTest, HookingAgainReplacesTheRoutineInsteadOfAddingOne) {

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -197,15 +198,17 @@ std::string AsWebKitWritesFragment(std::string_view text) {
     return written;
 }
 
-// Sends one button event of the pointer to the widget's window, as GDK delivers a real one.
-void SendButton(GtkWidget* widget, GdkEventType type, guint button) {
+// Sends one button event of the pointer to the widget's window, as GDK delivers a real one: at the
+// widget's middle, or at the position given relative to the widget (a release goes to the widget
+// that had the press, wherever the pointer is by then).
+void SendButton(GtkWidget* widget, GdkEventType type, guint button, std::optional<GdkPoint> at = {}) {
     GdkWindow* window = gtk_widget_get_window(widget);
     GdkEvent* event = gdk_event_new(type);
     event->button.window = GDK_WINDOW(g_object_ref(window));
     event->button.send_event = TRUE;
     event->button.time = GDK_CURRENT_TIME;
-    event->button.x = gtk_widget_get_allocated_width(widget) / 2.0;
-    event->button.y = gtk_widget_get_allocated_height(widget) / 2.0;
+    event->button.x = at ? at->x : gtk_widget_get_allocated_width(widget) / 2.0;
+    event->button.y = at ? at->y : gtk_widget_get_allocated_height(widget) / 2.0;
     event->button.button = button;
     int originX = 0;
     int originY = 0;
@@ -262,7 +265,15 @@ void CountChosen() {
     chosenCounts[N]++;
 }
 
-// The main window as built in, with the menu items bound to counters. The created event is left
+// The player view's page events, counted on their way to the built-in handler.
+int playerPageEvents = 0;
+void CountPlayerPage() {
+    playerPageEvents++;
+    OnPlayerPageLoaded();
+}
+
+// The main window as built in, with the menu items bound to counters and the player view's page
+// events counted. The created event is left
 // out: the playlist loader has tests of its own, and a playlist beside the test program must not
 // mix into the catalogue these tests build.
 const WindowLayout& MainWindowUnderTest() {
@@ -270,10 +281,12 @@ const WindowLayout& MainWindowUnderTest() {
     static const std::vector<EventBinding> events = [] {
         std::vector<EventBinding> bindings;
         for (const EventBinding& binding : builtIn.events) {
-            if (binding.event != UnitEvent::Created && binding.event != UnitEvent::Chosen) {
+            if (binding.event != UnitEvent::Created && binding.event != UnitEvent::Chosen &&
+                binding.event != UnitEvent::PageEvent) {
                 bindings.push_back(binding);
             }
         }
+        bindings.push_back({PlayerView.unitId, UnitEvent::PageEvent, CountPlayerPage});
         bindings.push_back({CheckUpdatesItem.unitId, UnitEvent::Chosen, CountChosen<0>});
         bindings.push_back({ClassicBlueItem.unitId, UnitEvent::Chosen, CountChosen<1>});
         bindings.push_back({CoolBlackItem.unitId, UnitEvent::Chosen, CountChosen<2>});
@@ -290,6 +303,7 @@ protected:
         InitCatalogue();
         ContextMenuTarget = {};
         chosenCounts = {};
+        playerPageEvents = 0;
     }
 
     void TearDown() override {
@@ -410,6 +424,47 @@ TEST_F(MainWindowTest, PlayButtonPlaysTheTypedTextAsItStands) {
     }
 }
 
+TEST_F(MainWindowTest, EveryPlayLoadsTheParsePageOnceWhateverPlayedBefore) {
+    OpenAndWaitForHomePage();
+    TreeItem category = AddCategory("电影", 1);
+    const TreeItem first = AddEntry(category, 1, 1, "第一部", "ed2k://first");
+    const TreeItem second = AddEntry(category, 1, 2, "第二部", "ed2k://second#part 2");
+    ASSERT_TRUE(toolkit_testing::WaitForQueuedChanges());
+
+    // Each play after the first differs from the one before only in the parse page's fragment, or
+    // not at all.
+    struct Case {
+        const char* name;
+        TreeItem entry;       // played from the tree when not 0, else the address is typed
+        const char* address;  // the video address played
+        const char* label;
+    };
+    const Case cases[] = {
+        {"first entry", first, "ed2k://first", "开始播放：第一部"},
+        {"second entry", second, "ed2k://second#part 2", "开始播放：第二部"},
+        {"first typed address", 0, "thunder://typed", "开始播放：第二部"},
+        {"second typed address", 0, "magnet:?xt=urn:btih:甲", "开始播放：第二部"},
+        {"same typed address again", 0, "magnet:?xt=urn:btih:甲", "开始播放：第二部"},
+        {"same entry again", second, "ed2k://second#part 2", "开始播放：第二部"},
+    };
+    for (const Case& c : cases) {
+        const std::size_t requests = m_services.Count("/okapi.php");
+        const int pageEvents = playerPageEvents;
+        if (c.entry != 0) {
+            ASSERT_TRUE(toolkit_testing::ActivateTreeItem(CatalogueTree, c.entry)) << c.name;
+        } else {
+            WriteProperty(AddressEdit, TextProperty::Content, c.address);
+            Click(PlayButton);
+        }
+        const std::string expected = ParsePagePrefix() + AsWebKitWritesFragment(c.address);
+        EXPECT_TRUE(WaitFor([&] { return HasLoaded(PlayerView, expected) && playerPageEvents > pageEvents; }))
+            << c.name << ": expected " << expected << ", loaded " << LoadedAddress(PlayerView);
+        EXPECT_EQ(m_services.Count("/okapi.php"), requests + 1) << c.name;
+        EXPECT_EQ(playerPageEvents, pageEvents + 1) << c.name;
+        EXPECT_EQ(ReadProperty(NowPlayingLabel, TextProperty::Caption), c.label) << c.name;
+    }
+}
+
 TEST_F(MainWindowTest, MenuPageButtonShowsTheMenuPageAndHooksItAgain) {
     OpenAndWaitForHomePage();
     ContextMenuTarget = {};
@@ -440,6 +495,26 @@ TEST_F(MainWindowTest, RightButtonReleaseOverThePagePopsUpTheContextMenu) {
 
     SendButton(page, GDK_BUTTON_RELEASE, 1);
     EXPECT_FALSE(ContextMenuShown()) << "a left button release";
+}
+
+TEST_F(MainWindowTest, RightButtonReleasedAfterDraggingOffThePagePopsUpNothing) {
+    OpenAndWaitForHomePage();
+    GtkWidget* page = GTK_WIDGET(ViewOf(PlayerView));
+    const int width = gtk_widget_get_allocated_width(page);
+    const int height = gtk_widget_get_allocated_height(page);
+
+    // Over the playlist beside the page, and over the address box below it.
+    for (const GdkPoint off : {GdkPoint{width + 40, height / 2}, GdkPoint{width / 2, height + 15}}) {
+        SendButton(page, GDK_BUTTON_PRESS, 3);
+        SendButton(page, GDK_BUTTON_RELEASE, 3, off);
+        ProcessEvents();
+        EXPECT_FALSE(ContextMenuShown()) << "released at " << off.x << ", " << off.y;
+    }
+
+    SendButton(page, GDK_BUTTON_PRESS, 3);
+    SendButton(page, GDK_BUTTON_RELEASE, 3, GdkPoint{width - 1, height - 1});
+    EXPECT_TRUE(WaitFor(ContextMenuShown)) << "released on the page's last pixel";
+    CloseContextMenu();
 }
 
 TEST_F(MainWindowTest, NoMenuBeforeTheFirstPageEvent) {
@@ -495,15 +570,23 @@ TEST_F(MainWindowTest, MenuKeepsWorkingAfterNavigatingAndItsItemsRunTheirHandler
     }
 }
 
-TEST_F(MainWindowTest, PlayerViewReallyPlaysAnEntry) {
+TEST_F(MainWindowTest, PlayerViewReallyPlaysOneEntryAfterAnother) {
     ASSERT_FALSE(Clip().empty()) << "ffmpeg could not make the clip";
     OpenAndWaitForHomePage();
     TreeItem category = AddCategory("样片", 1);
-    Choose(AddEntry(category, 1, 1, "两秒样片", m_services.Server().Url("/clip.mp4")));
-    EXPECT_TRUE(WaitFor([&] { return m_services.Count("/report?playing=") == 1 || m_services.Count("/report?error") > 0; },
-                        PlaybackTimeout));
-    EXPECT_EQ(m_services.Count("/report?playing="), 1u);
-    EXPECT_EQ(m_services.Count("/report?error"), 0u);
+    const TreeItem first = AddEntry(category, 1, 1, "两秒样片", m_services.Server().Url("/clip.mp4"));
+    const TreeItem second = AddEntry(category, 1, 2, "再来一遍", m_services.Server().Url("/clip.mp4?again"));
+    std::size_t plays = 0;
+    for (TreeItem entry : {first, second}) {
+        Choose(entry);
+        ++plays;
+        EXPECT_TRUE(WaitFor(
+            [&] { return m_services.Count("/report?playing=") == plays || m_services.Count("/report?error") > 0; },
+            PlaybackTimeout))
+            << "play " << plays;
+        EXPECT_EQ(m_services.Count("/report?playing="), plays);
+        EXPECT_EQ(m_services.Count("/report?error"), 0u);
+    }
 }
 
 }  // namespace

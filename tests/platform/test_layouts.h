@@ -11,10 +11,13 @@ namespace test_layouts {
 
 inline constexpr std::uint32_t TestWindowId = 0x7E000001;
 inline constexpr std::uint32_t OtherWindowId = 0x7E000002;
+inline constexpr std::uint32_t BareWindowId = 0x7E000003;
 inline constexpr Unit TestWindowUnit{{TestWindowId, 0x06000001}, "TestWindow"};
 inline constexpr Unit OtherWindowUnit{{OtherWindowId, 0x06000101}, "OtherWindow"};
+inline constexpr Unit BareWindowUnit{{BareWindowId, 0x06000201}, "BareWindow"};
 inline constexpr WindowRef TestWindowRef = WindowOf(TestWindowUnit);
 inline constexpr WindowRef OtherWindowRef = WindowOf(OtherWindowUnit);
+inline constexpr WindowRef BareWindowRef = WindowOf(BareWindowUnit);
 
 inline constexpr Unit OkButton{{TestWindowId, 0x16000002}, "OkButton"};
 inline constexpr Unit NameEdit{{TestWindowId, 0x16000003}, "NameEdit"};
@@ -35,6 +38,7 @@ inline constexpr Unit FirstItem{{TestWindowId, 0x26000010}, "FirstItem"};
 inline constexpr Unit SubMenuItem{{TestWindowId, 0x26000011}, "SubMenuItem"};
 inline constexpr Unit NestedItem{{TestWindowId, 0x26000012}, "NestedItem"};
 inline constexpr Unit CloseButton{{OtherWindowId, 0x16000102}, "CloseButton"};
+inline constexpr Unit BareShape{{BareWindowId, 0x16000202}, "BareShape"};
 
 // What the handlers saw; reset by each test's fixture.
 struct Counters {
@@ -106,16 +110,22 @@ inline constexpr std::array otherEvents{
 
 inline const WindowLayout OtherWindow{"/chenglan/tests/OtherWindow.ui", otherUnits, otherEvents};
 
-// Makes both test windows loadable by reference.
+// A window without border or title bar, shaped like a toast.
+inline constexpr std::array bareUnits{BareWindowUnit, BareShape};
+inline const WindowLayout BareWindow{"/chenglan/tests/BareWindow.ui", bareUnits};
+
+// Makes the test windows loadable by reference.
 inline void RegisterTestLayouts() {
     RegisterWindowLayout(TestWindow);
     RegisterWindowLayout(OtherWindow);
+    RegisterWindowLayout(BareWindow);
 }
 
 // Unloads the tests' windows and lets the toolkit release them.
 inline void CloseAll() {
     UnloadWindow(TestWindowRef);
     UnloadWindow(OtherWindowRef);
+    UnloadWindow(BareWindowRef);
     ProcessEvents();
     counters = {};
 }

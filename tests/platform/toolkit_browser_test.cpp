@@ -46,4 +46,38 @@ TEST_F(ToolkitBrowserTest, AnAddressWithoutSchemeIsAWebAddress) {
     EXPECT_EQ(m_server.Requests()[0].Target(), "/bare");
 }
 
+TEST_F(ToolkitBrowserTest, EveryWriteLoadsThePageAgainWhateverItChanges) {
+    // Each write after the first differs from the address before it only in its fragment, or not
+    // at all; WebKit would take most of them for a move within the shown page.
+    struct Case {
+        const char* name;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"first address with a fragment", "/page#!url=one"},
+        {"another fragment", "/page#!url=two"},
+        {"the same address again", "/page#!url=two"},
+        {"no fragment", "/page"},
+        {"no fragment again", "/page"},
+        {"an empty fragment", "/page#"},
+        {"a fragment of spaces and marks", "/page#!url=a b#c"},
+    };
+    std::size_t requests = 0;
+    for (const Case& c : cases) {
+        const int pages = counters.pages;
+        const std::string address = m_server.Url(c.path);
+        WriteProperty(Browser, TextProperty::Address, address);
+        EXPECT_EQ(ReadProperty(Browser, TextProperty::Address), address) << c.name << ": while it loads";
+        ++requests;
+        EXPECT_TRUE(RunUntil([&] { return counters.pages > pages && m_server.Requests().size() >= requests; },
+                             std::chrono::seconds(20)))
+            << c.name;
+        // Whatever load the toolkit makes on its way comes before the page's own.
+        EXPECT_EQ(counters.pages, pages + 1) << c.name;
+        ASSERT_EQ(m_server.Requests().size(), requests) << c.name;
+        EXPECT_EQ(m_server.Requests().back().Target(), "/page") << c.name;
+    }
+    EXPECT_EQ(ReadProperty(Browser, TextProperty::Address), m_server.Url("/page#!url=a%20b#c"));
+}
+
 }  // namespace

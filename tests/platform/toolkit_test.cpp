@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <thread>
+#include <utility>
 
 #include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
@@ -228,6 +229,41 @@ TEST_F(ToolkitTest, PropertiesAreWrittenAndReadBack) {
 
     SetTransparency(GetWindowHandle({TestWindowId, TestWindowRef.windowUnitId}), 128);
     EXPECT_NEAR(gtk_widget_get_opacity(UnitWidget({TestWindowId, TestWindowRef.windowUnitId})), 128 / 255.0, 0.01);
+}
+
+TEST_F(ToolkitTest, StoredWindowSizesHoldTheFrameOfAFramedWindow) {
+    // A stored size is the outer size of a window framed with 3-pixel borders and a 22-pixel
+    // caption; a window without frame is all client area.
+    using Size = std::pair<int, int>;
+    struct Case {
+        const char* name;
+        WindowRef window;
+        Size loaded;   // stored 400 by 300 framed, 168 by 60 without frame
+        Size sized;    // after MoveUnit to 450 by 320
+        Size widened;  // after MoveUnit to a width of 480 alone
+    };
+    const Case cases[] = {
+        {"framed window", TestWindowRef, {394, 272}, {444, 292}, {474, 292}},
+        {"window without frame", BareWindowRef, {168, 60}, {450, 320}, {480, 320}},
+    };
+    for (const Case& c : cases) {
+        const UnitRef unit{c.window.windowId, c.window.windowUnitId};
+        LoadWindow(c.window, WindowMode::Ordinary);
+        ASSERT_TRUE(WaitUntilShown(unit)) << c.name;
+        auto* window = GTK_WINDOW(UnitWidget(unit));
+        const auto size = [window] {
+            Size shown;
+            gtk_window_get_size(window, &shown.first, &shown.second);
+            return shown;
+        };
+        EXPECT_EQ(size(), c.loaded) << c.name;
+        MoveUnit(unit, std::nullopt, std::nullopt, 450, 320);
+        EXPECT_TRUE(RunUntil([&] { return size() == c.sized; })) << c.name << ": " << size().first << " by "
+                                                                 << size().second;
+        MoveUnit(unit, std::nullopt, std::nullopt, 480);
+        EXPECT_TRUE(RunUntil([&] { return size() == c.widened; })) << c.name << ": " << size().first << " by "
+                                                                   << size().second;
+    }
 }
 
 TEST_F(ToolkitTest, PlacementOneCentresTheWindow) {

@@ -68,10 +68,10 @@ inline bool WaitUntilShown(UnitRef unit) {
     });
 }
 
-// The colour a window draws at a point of its client area, as 0x00BBGGRR. The window is drawn into
-// an image of its own rather than read off the screen, where other tests' windows may cover it.
-inline std::int64_t ShownColour(WindowRef window, int x, int y) {
-    GtkWidget* widget = toolkit_testing::UnitWidget({window.windowId, window.windowUnitId});
+// The colour a widget draws at a point of its own area, as 0x00BBGGRR; -1 outside. The widget is
+// drawn into an image of its own rather than read off the screen, where other tests' windows may
+// cover it.
+inline std::int64_t DrawnColour(GtkWidget* widget, int x, int y) {
     const int width = gtk_widget_get_allocated_width(widget);
     const int height = gtk_widget_get_allocated_height(widget);
     if (x < 0 || y < 0 || x >= width || y >= height) {
@@ -86,6 +86,11 @@ inline std::int64_t ShownColour(WindowRef window, int x, int y) {
     const std::uint32_t pixel = reinterpret_cast<const std::uint32_t*>(row)[x];  // 0x00RRGGBB
     cairo_surface_destroy(image);
     return ((pixel >> 16) & 0xFF) | (pixel & 0xFF00) | ((pixel & 0xFF) << 16);
+}
+
+// The colour a window draws at a point of its client area, as 0x00BBGGRR; -1 outside.
+inline std::int64_t ShownColour(WindowRef window, int x, int y) {
+    return DrawnColour(toolkit_testing::UnitWidget({window.windowId, window.windowUnitId}), x, y);
 }
 
 }  // namespace window_probe

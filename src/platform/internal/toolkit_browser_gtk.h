@@ -12,9 +12,13 @@
 namespace toolkit_gtk {
 
 // Starts loading an address as a browser control takes it: empty opens a blank page, a bare host
-// name is a web address.
+// name is a web address. Every call loads the page anew and ends in one finished load of its own,
+// also when the address differs from the shown one only in its fragment, or not at all.
 void LoadAddress(WebKitWebView* view, std::string_view address);
-// The address the view shows or loads; empty when none.
+// Whether the load the view reports now is one that LoadAddress made on its way to an address, not
+// the address's own: its finish is no page event.
+bool IsDetourLoad(WebKitWebView* view);
+// The address the view shows or loads (the one it is on its way to); empty when none.
 std::string CurrentAddress(WebKitWebView* view);
 
 }  // namespace toolkit_gtk

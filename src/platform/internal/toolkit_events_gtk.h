@@ -1,6 +1,7 @@
 #pragma once
 // The events of a GTK toolkit window's units: the handlers of its layout connected to its widgets'
-// signals, and the created event. Built on the window table and the tree views; calls nothing above.
+// signals, and the created event. Built on the window table, the tree views and the browser views;
+// calls nothing above.
 
 #include "platform/internal/toolkit_windows_gtk.h"
 

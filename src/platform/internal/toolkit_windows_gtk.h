@@ -43,6 +43,14 @@ struct WindowState {
     std::int64_t placement = 0;
 };
 
+// What a layout's window size holds beyond the client area. The layouts store the outer size of a
+// window as the platform they were drawn on framed it: two 3-pixel borders across, and those and a
+// 22-pixel caption down. A window without decorations has no frame: its whole size is client area.
+struct StoredFrame {
+    int width = 0;
+    int height = 0;
+};
+
 // Model columns of every tree.
 enum TreeColumn : int { TreeColumnText = 0, TreeColumnItem = 1, TreeColumnCount = 2 };
 
@@ -66,6 +74,11 @@ bool AnyWindowOpen();
 GtkWindow* LatestOpenWindow(const WindowState* except = nullptr);
 // The open window whose GtkWindow the handle names; nullptr when none.
 WindowState* FindWindowByHandle(NativeHandle handle);
+
+// The frame that the window's stored size holds: 6 by 28 pixels when it is decorated, none otherwise.
+StoredFrame StoredFrameOf(GtkWindow* window);
+// The client size that goes with a stored (outer) size, at least 1 by 1.
+void ClientSizeOf(GtkWindow* window, int storedWidth, int storedHeight, int* width, int* height);
 
 // The open window with this identifier; nullptr when none.
 WindowState* FindWindow(std::uint32_t windowId);
