@@ -16,8 +16,8 @@ std::string SourceFile(const std::string& path) {
 }
 
 TEST(BuiltInResourceTest, GivesTheFileAsCompiledInAndKeepsItForTheProcess) {
-    // A style sheet and a picture, as stored in the source tree.
-    for (const char* name : {"ui/chenglan.css", "pictures/now-playing.jpg"}) {
+    // Stored as it is, and compressed when compiled in: both come back as the file's bytes.
+    for (const char* name : {"ui/chenglan.css", "skins/cool-black.lsk"}) {
         const std::string_view first = BuiltInResource(std::string("/chenglan/") + name);
         ASSERT_FALSE(first.empty()) << name;
         EXPECT_EQ(first, SourceFile(name)) << name;
