@@ -12,8 +12,13 @@
 
 #include "accounts/login_window_units.h"
 #include "app/window_layouts.h"
+#include "core/catalogue.h"
+#include "core/main_window_units.h"
 #include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
+#include "skins/skin_library.h"
+#include "skins/skin_table.h"
+#include "support/skin_colours.h"
 #include "support/window_probe.h"
 
 namespace {
@@ -24,6 +29,9 @@ using toolkit_testing::UnitWidget;
 
 class WindowLayoutsTest : public testing::Test {
 protected:
+    // As at the program's start, the skin library is in place before any window opens: the login
+    // window's creation binds it, once for the whole process.
+    static void SetUpTestSuite() { InstallSkinLibrary(); }
     void SetUp() override { RegisterBuiltInWindowLayouts(); }
     void TearDown() override {
         for (const WindowLayout& layout : BuiltInWindowLayouts()) {
@@ -161,6 +169,44 @@ TEST_F(WindowLayoutsTest, LoginWindowBuildsAsItsTableSays) {
     EXPECT_EQ(GetWindowHandle({LoginWindowId, LoginWindowUnit.unitId}),
               reinterpret_cast<NativeHandle>(window));
     EXPECT_EQ(GetWindowHandle({LoginWindowId, 0x16011AD7}), 0u) << "a button is neither window nor browser";
+}
+
+// The program opens in the cool-black skin: the login window's creation attaches it with the real
+// skin library, installed from the program's image. The skin menu's two items switch every open
+// window between classic blue and cool black, and the login window's picture keeps its look.
+TEST_F(WindowLayoutsTest, LoginWindowOpensInCoolBlackAndTheMenuSwitchesSkins) {
+    for (const char* host : {"CHENGLAN_MAIN_HOST", "CHENGLAN_VIDEO_SITE_HOST", "CHENGLAN_MENU_HOST", "CHENGLAN_PARSE_HOST"}) {
+        setenv(host, "127.0.0.1:9", 1);  // a closed port: the views reach no outside host
+    }
+    InitCatalogue();
+    const std::int64_t coolBlack = skin_colours::RuleColour(BuiltInSkinFile(4), skin_colours::WindowRule);
+    const std::int64_t classicBlue = skin_colours::RuleColour(BuiltInSkinFile(3), skin_colours::WindowRule);
+    // Below the login window's picture, and below the main window's units, the window itself shows.
+    const auto shows = [](std::int64_t login, std::int64_t main) {
+        return RunUntil([&] {
+            WaitForFrame(LoginWindow);
+            WaitForFrame(MainWindow);
+            return ShownColour(LoginWindow, 200, 280) == login && (main < 0 || ShownColour(MainWindow, 500, 480) == main);
+        });
+    };
+
+    LoadFirstWindow(LoginWindow);
+    ASSERT_TRUE(WaitUntilShown(LoginButton));
+    EXPECT_TRUE(shows(coolBlack, -1));
+    const std::int64_t sea = ShownColour(LoginWindow, 40, 255);
+    EXPECT_TRUE(((sea >> 16) & 0xFF) > 0x30 && ((sea >> 16) & 0xFF) > (sea & 0xFF)) << "the picture shows, not the skin";
+
+    LoadWindow(MainWindow, WindowMode::Ordinary);
+    ASSERT_TRUE(WaitUntilShown(PlayButton));
+    EXPECT_TRUE(shows(coolBlack, coolBlack));
+    toolkit_testing::ChooseMenuItem(ClassicBlueItem);
+    EXPECT_TRUE(shows(classicBlue, classicBlue));
+    toolkit_testing::ChooseMenuItem(CoolBlackItem);
+    EXPECT_TRUE(shows(coolBlack, coolBlack));
+
+    UnloadWindow(MainWindow);
+    ProcessEvents();
+    FreeCatalogue();
 }
 
 }  // namespace
