@@ -5,10 +5,12 @@
 #include "core/catalogue.h"
 #include "platform/program.h"
 #include "platform/toolkit.h"
+#include "skins/skin_library.h"
 
 void ProgramEntry() {
     InitCatalogue();
     RegisterExitRoutine(FreeCatalogue);
+    InstallSkinLibrary();
     RegisterBuiltInWindowLayouts();
     LoadFirstWindow(LoginWindow);
     RunMessageLoop();

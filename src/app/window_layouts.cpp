@@ -10,6 +10,7 @@
 #include "core/main_window_units.h"
 #include "core/playback.h"
 #include "core/playlist_loader.h"
+#include "skins/skin_switching.h"
 
 namespace {
 
@@ -20,12 +21,19 @@ constexpr std::array mainWindowEvents{
     EventBinding{MenuPageButton.unitId, UnitEvent::Clicked, ShowMenuPage},
     EventBinding{PlayButton.unitId, UnitEvent::Clicked, PlayTypedAddress},
     EventBinding{PlayerView.unitId, UnitEvent::PageEvent, OnPlayerPageLoaded},
+    // The context menu's skin submenu (skins).
+    EventBinding{ClassicBlueItem.unitId, UnitEvent::Chosen, OnSkinClassicBlueChosen},
+    EventBinding{CoolBlackItem.unitId, UnitEvent::Chosen, OnSkinCoolBlackChosen},
 };
 constexpr std::array mainWindowAddresses{
     StoredAddress{StatsView.unitId, StatsPage},
     StoredAddress{PlayerView.unitId, HomePage},
 };
 
+// Login window: the skin of every start (skins).
+constexpr std::array loginWindowEvents{
+    EventBinding{LoginWindowUnit.unitId, UnitEvent::Created, OnLoginWindowCreated},
+};
 constexpr std::array loginWindowAddresses{
     StoredAddress{AdvertView.unitId, AdvertPage},
 };
@@ -34,6 +42,7 @@ const std::array layouts{
     WindowLayout{
         .resourcePath = "/chenglan/ui/LoginWindow.ui",
         .units = LoginWindowUnits,
+        .events = loginWindowEvents,
         .storedAddresses = loginWindowAddresses,
     },
     WindowLayout{

@@ -13,8 +13,16 @@ bool FileExists(const std::string& path) noexcept;
 // or a socket reads as nothing, at once, without waiting on a writer). Shows nothing, never throws.
 std::string ReadWholeFile(const std::string& path) noexcept;
 
+// Who besides its owner may change a file that WriteWholeFile makes.
+enum class WriteAccess {
+    AsUmask,    // mode 0666 less the umask, as for any file the user's programs make
+    OwnerOnly,  // the same less the group's and others' write rights, whatever the umask: for a file
+                // whose code the program loads later
+};
+
 // Makes the bytes the whole content of the file at the path: writes them to a new file beside it,
 // then renames that over the path, so whatever lay there (a symbolic link included) is replaced,
 // never followed or written through. False on any failure, with no new file left behind and what
 // lay at the path untouched. Never throws.
-bool WriteWholeFile(const std::string& path, std::string_view bytes) noexcept;
+bool WriteWholeFile(const std::string& path, std::string_view bytes,
+                    WriteAccess access = WriteAccess::AsUmask) noexcept;

@@ -93,6 +93,12 @@ public:
         return false;
     }
 
+    // Takes the group's and others' write rights away from the new file.
+    bool KeepToOwner() {
+        struct stat info {};
+        return ::fstat(m_fd.Get(), &info) == 0 && ::fchmod(m_fd.Get(), info.st_mode & 0755) == 0;
+    }
+
     // Writes the bytes, makes them reach the disk, closes the file and renames it over the target.
     bool WriteAndRename(std::string_view bytes, const std::string& target) {
         if (!WriteAll(m_fd.Get(), bytes) || ::fsync(m_fd.Get()) != 0 || !m_fd.Close()) return false;
@@ -149,10 +155,11 @@ std::string ReadWholeFile(const std::string& path) noexcept {
     }
 }
 
-bool WriteWholeFile(const std::string& path, std::string_view bytes) noexcept {
+bool WriteWholeFile(const std::string& path, std::string_view bytes, WriteAccess access) noexcept {
     try {
         ScratchFile scratch;
-        return scratch.Create(path) && scratch.WriteAndRename(bytes, path);
+        return scratch.Create(path) && (access == WriteAccess::AsUmask || scratch.KeepToOwner()) &&
+               scratch.WriteAndRename(bytes, path);
     } catch (...) {
         return false;
     }

@@ -13,9 +13,13 @@
 
 #include "accounts/login_window_units.h"
 #include "app/window_layouts.h"
+#include "core/catalogue.h"
 #include "core/main_window_units.h"
 #include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
+#include "skins/skin_library.h"
+#include "skins/skin_table.h"
+#include "support/skin_colours.h"
 #include "support/window_probe.h"
 
 namespace {
@@ -26,6 +30,9 @@ using toolkit_testing::UnitWidget;
 
 class WindowLayoutsTest : public testing::Test {
 protected:
+    // As at the program's start, the skin library is in place before any window opens: the login
+    // window's creation binds it, once for the whole process.
+    static void SetUpTestSuite() { InstallSkinLibrary(); }
     void SetUp() override { RegisterBuiltInWindowLayouts(); }
     void TearDown() override {
         for (const WindowLayout& layout : BuiltInWindowLayouts()) {
@@ -245,6 +252,53 @@ TEST_F(WindowLayoutsTest, LoginPictureFillsTheClientAreaToItsBottomEdge) {
     }
     EXPECT_EQ(strip, 0) << "the first pixel that is not the picture's: " << first << " of " << width << " by "
                         << height;
+}
+
+// The program opens in the cool-black skin: the login window's creation attaches it with the real
+// skin library, installed from the program's image. The skin menu's two items switch every open
+// window between classic blue and cool black, and the login window's picture keeps its look.
+TEST_F(WindowLayoutsTest, LoginWindowOpensInCoolBlackAndTheMenuSwitchesSkins) {
+    for (const char* host : {"CHENGLAN_MAIN_HOST", "CHENGLAN_VIDEO_SITE_HOST", "CHENGLAN_MENU_HOST", "CHENGLAN_PARSE_HOST"}) {
+        setenv(host, "127.0.0.1:9", 1);  // a closed port: the views reach no outside host
+    }
+    InitCatalogue();
+    struct Look {
+        std::int64_t editBox;
+        std::int64_t window;
+    };
+    const auto lookOf = [](int slot) {
+        return Look{skin_colours::RuleColour(BuiltInSkinFile(slot), "entry"),
+                    skin_colours::RuleColour(BuiltInSkinFile(slot), skin_colours::WindowRule)};
+    };
+    const Look coolBlack = lookOf(4);
+    const Look classicBlue = lookOf(3);
+    // The login window's account box, and the main window below its units, where the window itself shows.
+    const auto shows = [](const Look& login, const Look* main) {
+        return RunUntil([&] {
+            WaitForFrame(LoginWindow);
+            WaitForFrame(MainWindow);
+            return ShownColour(LoginWindow, 250, 118) == login.editBox &&
+                   (main == nullptr || ShownColour(MainWindow, 500, 462) == main->window);
+        });
+    };
+
+    LoadFirstWindow(LoginWindow);
+    ASSERT_TRUE(WaitUntilShown(LoginButton));
+    EXPECT_TRUE(shows(coolBlack, nullptr));
+    const std::int64_t sea = ShownColour(LoginWindow, 40, 255);
+    EXPECT_TRUE(((sea >> 16) & 0xFF) > 0x30 && ((sea >> 16) & 0xFF) > (sea & 0xFF)) << "the picture shows, not the skin";
+
+    LoadWindow(MainWindow, WindowMode::Ordinary);
+    ASSERT_TRUE(WaitUntilShown(PlayButton));
+    EXPECT_TRUE(shows(coolBlack, &coolBlack));
+    toolkit_testing::ChooseMenuItem(ClassicBlueItem);
+    EXPECT_TRUE(shows(classicBlue, &classicBlue));
+    toolkit_testing::ChooseMenuItem(CoolBlackItem);
+    EXPECT_TRUE(shows(coolBlack, &coolBlack));
+
+    UnloadWindow(MainWindow);
+    ProcessEvents();
+    FreeCatalogue();
 }
 
 }  // namespace

@@ -247,6 +247,34 @@ TEST(WriteWholeFileTest, EmptyBytesMakeAnEmptyFile) {
     EXPECT_EQ(folder.Names(), Names{"target"});
 }
 
+// A file kept to its owner loses the group's and others' write rights that a lax umask gives, and
+// keeps the rest of what the umask allows; an ordinary file follows the umask.
+TEST(WriteWholeFileTest, OwnerOnlyTakesOthersWriteRightsAway) {
+    struct UmaskCase {
+        const char* name;
+        mode_t umask;
+        WriteAccess access;
+        mode_t mode;
+    };
+    const UmaskCase cases[] = {
+        {"lax umask, ordinary", 0000, WriteAccess::AsUmask, 0666},
+        {"lax umask, owner only", 0000, WriteAccess::OwnerOnly, 0644},
+        {"group umask, owner only", 0002, WriteAccess::OwnerOnly, 0644},
+        {"strict umask, owner only", 0077, WriteAccess::OwnerOnly, 0600},
+    };
+    for (const UmaskCase& c : cases) {
+        ScratchFolder folder;
+        const mode_t old = ::umask(c.umask);
+        const bool written = WriteWholeFile(folder / "target", "bytes", c.access);
+        ::umask(old);
+        ASSERT_TRUE(written) << c.name;
+        struct stat info {};
+        ASSERT_EQ(::lstat((folder / "target").c_str(), &info), 0) << c.name;
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << c.name;
+        EXPECT_EQ(FileText(folder / "target"), "bytes") << c.name;
+    }
+}
+
 // A write that fails halfway (here: the file size limit) leaves the old content and no scratch file.
 TEST(WriteWholeFileTest, FailedWriteLeavesTheOldFile) {
     ScratchFolder folder;

@@ -1,5 +1,6 @@
-// Starts the real program under the test display: the login window appears with its exact title,
-// and closing it as a window manager does ends the process with exit code 0.
+// Starts the real program under the test display, in a home of the test's own: the login window
+// appears with its exact title, the skin library has been installed by then, and closing the window
+// as a window manager does ends the process with exit code 0.
 
 #include <gtest/gtest.h>
 #include <X11/Xatom.h>
@@ -9,12 +10,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include "scratch_folder.h"
 
 namespace {
 
@@ -95,10 +100,15 @@ TEST(StartupTest, LoginWindowAppearsAndClosingItEndsTheProgram) {
     if (std::getenv("DISPLAY") == nullptr) {
         GTEST_SKIP() << "needs an X display";
     }
+    ScratchFolder home;
+    ASSERT_EQ(::mkdir((home / "runtime").c_str(), 0700), 0);
     const pid_t program = fork();
     ASSERT_GE(program, 0);
     if (program == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a test that failed on its way
+        setenv("HOME", home.Path().c_str(), 1);
+        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
         execl(CHENGLAN_BINARY, CHENGLAN_BINARY, static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -124,6 +134,14 @@ TEST(StartupTest, LoginWindowAppearsAndClosingItEndsTheProgram) {
         XCloseDisplay(display);
         FAIL() << "the login window did not appear";
     }
+
+    // Start-up installed the skin library, the one this build made, before the login window came.
+    std::ifstream installed(home / "data/chenglan/lumdra.dll", std::ios::binary);
+    std::ifstream built(CHENGLAN_SKIN_LIBRARY, std::ios::binary);
+    const std::string installedBytes{std::istreambuf_iterator<char>(installed), {}};
+    const std::string builtBytes{std::istreambuf_iterator<char>(built), {}};
+    EXPECT_FALSE(builtBytes.empty());
+    EXPECT_TRUE(installedBytes == builtBytes) << "the skin library was installed at start-up";
 
     SendDeleteWindow(display, login);
     XCloseDisplay(display);

@@ -3,6 +3,7 @@
 
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -66,6 +67,23 @@ inline bool WaitUntilShown(UnitRef unit) {
         GtkWidget* widget = toolkit_testing::UnitWidget(unit);
         return widget != nullptr && gtk_widget_get_mapped(widget) && gtk_widget_get_allocated_width(widget) > 1;
     });
+}
+
+// Lets a frame of the window pass. A change of style (a skin attached or removed) is taken up, and
+// the window laid out for it, in the window's next frame; only then may it be drawn.
+inline void WaitForFrame(WindowRef window) {
+    GtkWidget* widget = toolkit_testing::UnitWidget({window.windowId, window.windowUnitId});
+    GdkFrameClock* clock = widget != nullptr ? gtk_widget_get_frame_clock(widget) : nullptr;
+    if (clock == nullptr) {
+        return;
+    }
+    bool painted = false;
+    const gulong handler = g_signal_connect(
+        clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer painted) { *static_cast<bool*>(painted) = true; }),
+        &painted);
+    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_LAYOUT);
+    toolkit_testing::RunUntil([&painted] { return painted; }, std::chrono::milliseconds(1000));
+    g_signal_handler_disconnect(clock, handler);
 }
 
 // The colour a widget draws at a point of its own area, as 0x00BBGGRR; -1 outside. The widget is
