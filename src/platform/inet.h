@@ -98,7 +98,9 @@ struct InternetTimeouts {
 void SetInternetTimeouts(InternetTimeouts timeouts);
 
 // What the latest calls of this thread passed to the layer, so that tests can observe the
-// arguments of a request whose handles are already closed.
+// arguments of a request whose handles are already closed. Recorded only while a test has switched
+// recording on: the addresses and header lines may carry what a user typed (the account service
+// takes the password in its query), and the program keeps no copy of them after a request.
 struct InternetCallTrace {
     std::string agent;        // InternetOpen
     uint32_t accessType = 0;  // InternetOpen
@@ -113,6 +115,10 @@ struct InternetCallTrace {
     bool sentOptional = false;  // HttpSendRequest: optional was not null
     std::size_t optionalLength = 0;
 };
+// Switches the recording of every thread's calls on or off (off: this thread's record is cleared).
+// Off unless a test turns it on; the program never does.
+void RecordInternetCalls(bool on);
+// This thread's record; empty while recording is off.
 const InternetCallTrace& LastInternetCalls();
 
 // How many handles of any kind are open in the process right now.

@@ -28,7 +28,14 @@ using SlistPtr = std::unique_ptr<curl_slist, SlistCloser>;
 std::atomic<int> g_openHandles{0};
 std::atomic<long long> g_connectTimeoutMs{30'000};
 std::atomic<long long> g_idleTimeoutS{30};
+std::atomic<bool> g_recordCalls{false};
 thread_local InternetCallTrace t_trace;
+
+// This thread's record of its calls when recording is on; nullptr when it is off, as in the program,
+// which so keeps no copy of an address or a header line once a request is over.
+InternetCallTrace* Trace() {
+    return g_recordCalls ? &t_trace : nullptr;
+}
 
 void InitialiseCurlOnce() {
     static std::once_flag once;
@@ -185,10 +192,12 @@ template <class Predicate> void RequestTransfer::DriveUntil(Predicate done) {
 
 InternetHandle InternetOpen(std::string_view agent, uint32_t accessType, std::string_view proxyName,
                             std::string_view /*proxyBypass*/, uint32_t /*flags*/) {
-    t_trace = InternetCallTrace{};
-    t_trace.agent = agent;
-    t_trace.accessType = accessType;
-    t_trace.proxyName = proxyName;
+    if (InternetCallTrace* trace = Trace()) {
+        *trace = InternetCallTrace{};
+        trace->agent = agent;
+        trace->accessType = accessType;
+        trace->proxyName = proxyName;
+    }
     if (accessType != INTERNET_OPEN_TYPE_DIRECT && accessType != INTERNET_OPEN_TYPE_PROXY &&
         accessType != INTERNET_OPEN_TYPE_PRECONFIG)
         return {};
@@ -202,8 +211,10 @@ InternetHandle InternetOpen(std::string_view agent, uint32_t accessType, std::st
 InternetHandle InternetConnect(const InternetHandle& internet, std::string_view serverName, int serverPort,
                                std::string_view /*userName*/, std::string_view /*password*/, uint32_t service,
                                uint32_t /*flags*/, uintptr_t /*context*/) {
-    t_trace.serverName = serverName;
-    t_trace.serverPort = serverPort;
+    if (InternetCallTrace* trace = Trace()) {
+        trace->serverName = serverName;
+        trace->serverPort = serverPort;
+    }
     const InternetObject* parent = AsKind(internet, InternetObject::Kind::Internet);
     bool nameIsHost = !serverName.empty() && std::all_of(serverName.begin(), serverName.end(), [](char byte) {
         return IsHostNameByte(static_cast<unsigned char>(byte));
@@ -221,10 +232,12 @@ InternetHandle InternetConnect(const InternetHandle& internet, std::string_view 
 InternetHandle HttpOpenRequest(const InternetHandle& connection, std::string_view verb, std::string_view objectName,
                                std::string_view version, std::string_view referrer,
                                const char* const* /*acceptTypes*/, uint32_t flags, uintptr_t /*context*/) {
-    t_trace.verb = verb;
-    t_trace.objectName = objectName;
-    t_trace.version = version;
-    t_trace.requestFlags = flags;
+    if (InternetCallTrace* trace = Trace()) {
+        trace->verb = verb;
+        trace->objectName = objectName;
+        trace->version = version;
+        trace->requestFlags = flags;
+    }
     const InternetObject* parent = AsKind(connection, InternetObject::Kind::Connection);
     if (!parent || verb.empty()) return {};
     InternetHandle request(new InternetObject(InternetObject::Kind::Request));
@@ -325,9 +338,11 @@ bool ConfigureTransfer(const InternetObject& request, RequestTransfer& transfer,
 
 bool HttpSendRequest(const InternetHandle& request, std::string_view headers, const void* optional,
                      std::size_t optionalLength) {
-    t_trace.headers = headers;
-    t_trace.sentOptional = optional != nullptr;
-    t_trace.optionalLength = optionalLength;
+    if (InternetCallTrace* trace = Trace()) {
+        trace->headers = headers;
+        trace->sentOptional = optional != nullptr;
+        trace->optionalLength = optionalLength;
+    }
     InternetObject* object = AsKind(request, InternetObject::Kind::Request);
     if (!object || object->transfer) return false;
     object->transfer = std::make_unique<RequestTransfer>();
@@ -385,6 +400,11 @@ bool InternetCloseHandle(InternetHandle& handle) {
 void SetInternetTimeouts(InternetTimeouts timeouts) {
     g_connectTimeoutMs = timeouts.connect.count();
     g_idleTimeoutS = timeouts.idle.count();
+}
+
+void RecordInternetCalls(bool on) {
+    g_recordCalls = on;
+    if (!on) t_trace = InternetCallTrace{};
 }
 
 const InternetCallTrace& LastInternetCalls() {

@@ -14,6 +14,7 @@
 #include "accounts/login.h"
 #include "core/addresses.h"
 #include "login_fixture.h"
+#include "platform/inet.h"
 
 namespace {
 
@@ -90,6 +91,10 @@ TEST_F(LoginTest, TypedValuesArrivePercentEncodedInTheirPairs) {
         const std::string query = targets.back().substr(targets.back().find('?') + 1);
         EXPECT_EQ(std::count(query.begin(), query.end(), '&'), 2) << c.name;
     }
+    // The HTTP layer keeps no copy of the address, whose query holds the password, or of the Referer
+    // line that repeats it.
+    EXPECT_EQ(LastInternetCalls().objectName, "");
+    EXPECT_EQ(LastInternetCalls().headers, "");
 }
 
 TEST_F(LoginTest, ClicksOfTheLoginButtonDuringItsRequestOrToastAreDropped) {

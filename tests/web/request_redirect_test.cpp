@@ -15,7 +15,11 @@ using Strings = std::vector<std::string>;
 
 class PermanentRedirectTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { SetInternetTimeouts({.connect = 2000ms, .idle = 1s}); }
+    static void SetUpTestSuite() {
+        SetInternetTimeouts({.connect = 2000ms, .idle = 1s});
+        RecordInternetCalls(true);
+    }
+    static void TearDownTestSuite() { RecordInternetCalls(false); }
     void TearDown() override { EXPECT_EQ(OpenInternetHandleCount(), 0) << "a handle outlived its call"; }
 
     // Answers /a/b with the given status line and a Location to /new, and everything else with "second".

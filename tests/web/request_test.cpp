@@ -30,7 +30,11 @@ int ClosedPort() {
 
 class RequestTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { SetInternetTimeouts({.connect = 2000ms, .idle = 1s}); }
+    static void SetUpTestSuite() {
+        SetInternetTimeouts({.connect = 2000ms, .idle = 1s});
+        RecordInternetCalls(true);
+    }
+    static void TearDownTestSuite() { RecordInternetCalls(false); }
     void TearDown() override { EXPECT_EQ(OpenInternetHandleCount(), 0) << "a handle outlived its call"; }
 
     // The single request the server received.
