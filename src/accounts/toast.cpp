@@ -64,7 +64,8 @@ void ShowToast(std::string_view message, int shape, std::uint32_t backColour, st
     }
     WriteProperty(ToastLabel, TextProperty::Caption, message);
     WriteProperty(ToastWindowUnit, NumberProperty::Placement, 1);
-    WriteProperty(ToastWindowUnit, NumberProperty::Top, ReadProperty(ToastWindowUnit, NumberProperty::Top) - SlideDistance);
+    const std::int64_t restingTop = ReadProperty(ToastWindowUnit, NumberProperty::Top);
+    WriteProperty(ToastWindowUnit, NumberProperty::Top, restingTop - SlideDistance);
 
     // Fade in while coming down one pixel a step; every wait lets events through, so each is
     // followed by a look at whether a later toast has taken the window over.

@@ -43,7 +43,8 @@ TEST_F(LoginTest, AnyOtherReplyOrNoServiceShowsTheToastAndKeepsBothBoxes) {
         const char* name;
         const char* reply;  // nullptr: no service listens
     } cases[] = {
-        {"upper case", "OK"}, {"line break after", "ok\r\n"}, {"space before", " ok"}, {"empty body", ""}, {"no service", nullptr},
+        {"upper case", "OK"},  {"line break after", "ok\r\n"}, {"space before", " ok"},
+        {"empty body", ""},    {"no service", nullptr},
     };
     Type(AccountEdit, "张三 a&b");
     Type(PasswordEdit, "p@ss word");
@@ -76,7 +77,8 @@ TEST_F(LoginTest, TypedValuesArrivePercentEncodedInTheirPairs) {
         {"space and ampersand", "a b&c", "x=y", "/yonghu.php?act=login&yonghuming=a%20b%26c&mima=x%3Dy"},
         {"Chinese, one group per byte", "张三", "密", "/yonghu.php?act=login&yonghuming=%E5%BC%A0%E4%B8%89&mima=%E5%AF%86"},
         {"empty boxes", "", "", "/yonghu.php?act=login&yonghuming=&mima="},
-        {"unreserved bytes kept", "AZaz09-._~", "+/?#%", "/yonghu.php?act=login&yonghuming=AZaz09-._~&mima=%2B%2F%3F%23%25"},
+        {"unreserved bytes kept", "AZaz09-._~", "+/?#%",
+         "/yonghu.php?act=login&yonghuming=AZaz09-._~&mima=%2B%2F%3F%23%25"},
     };
     m_service.SetReply("no");
     for (std::size_t i = 0; i < std::size(cases); ++i) {

@@ -110,17 +110,24 @@ struct OptionCase {
     const char* face;  // what the face begins with
 };
 
+constexpr Geometry StoredSize{0, 0, 168, 60};
+constexpr Geometry StoredLabel{2, 2, 164, 56};
+
 const OptionCase optionCases[] = {
-    {"shape 6 gives shape 0", 6, 0, 0, "", false, 0, 0, 0, {0, 0, 168, 60}, {2, 2, 164, 56}, StoredBlue, White, 0, "宋体"},
-    {"shape 3 is kept", 3, 0, 0, "", false, 0, 0, 3, {0, 0, 168, 60}, {2, 2, 164, 56}, StoredBlue, White, 0, "宋体"},
-    {"width without height", 0, 0, 0, "", false, 300, 0, 1, {0, 0, 168, 60}, {2, 2, 164, 56}, StoredBlue, White, 0, "宋体"},
-    {"height without width", 0, 0, 0, "", false, 0, 80, 1, {0, 0, 168, 60}, {2, 2, 164, 56}, StoredBlue, White, 0, "宋体"},
-    {"width and height", 0, 0, 0, "", false, 300, 80, 1, {0, 0, 300, 80}, {2, 2, 296, 76}, StoredBlue, White, 0, "宋体"},
-    {"back colour", 0, 0x000000FF, 0, "", false, 0, 0, 1, {0, 0, 168, 60}, {2, 2, 164, 56}, 0x000000FF, White, 0, "宋体"},
-    {"text colour alone", 0, 0, 0x0000FF00, "", false, 0, 0, 1, {0, 0, 168, 60}, {2, 2, 164, 56}, StoredBlue, 0x0000FF00, 0, "宋体"},
-    {"bold without a face", 0, 0, 0, "", true, 0, 0, 1, {0, 0, 168, 60}, {2, 2, 164, 56}, StoredBlue, White, 0, "宋体"},
-    {"face and bold", 0, 0, 0, "Noto Sans CJK SC", true, 0, 0, 1, {0, 0, 168, 60}, {2, 2, 164, 56}, StoredBlue, White, 1, "Noto Sans CJK SC"},
-    {"face without bold", 0, 0, 0, "Noto Sans CJK SC", false, 0, 0, 1, {0, 0, 168, 60}, {2, 2, 164, 56}, StoredBlue, White, 0, "Noto Sans CJK SC"},
+    {"shape 6 gives shape 0", 6, 0, 0, "", false, 0, 0, 0, StoredSize, StoredLabel, StoredBlue, White, 0, "宋体"},
+    {"shape 3 is kept", 3, 0, 0, "", false, 0, 0, 3, StoredSize, StoredLabel, StoredBlue, White, 0, "宋体"},
+    {"width without height", 0, 0, 0, "", false, 300, 0, 1, StoredSize, StoredLabel, StoredBlue, White, 0, "宋体"},
+    {"height without width", 0, 0, 0, "", false, 0, 80, 1, StoredSize, StoredLabel, StoredBlue, White, 0, "宋体"},
+    {"width and height", 0, 0, 0, "", false, 300, 80, 1, {0, 0, 300, 80}, {2, 2, 296, 76}, StoredBlue, White, 0,
+     "宋体"},
+    {"back colour", 0, 0x000000FF, 0, "", false, 0, 0, 1, StoredSize, StoredLabel, 0x000000FF, White, 0, "宋体"},
+    {"text colour alone", 0, 0, 0x0000FF00, "", false, 0, 0, 1, StoredSize, StoredLabel, StoredBlue, 0x0000FF00, 0,
+     "宋体"},
+    {"bold without a face", 0, 0, 0, "", true, 0, 0, 1, StoredSize, StoredLabel, StoredBlue, White, 0, "宋体"},
+    {"face and bold", 0, 0, 0, "Noto Sans CJK SC", true, 0, 0, 1, StoredSize, StoredLabel, StoredBlue, White, 1,
+     "Noto Sans CJK SC"},
+    {"face without bold", 0, 0, 0, "Noto Sans CJK SC", false, 0, 0, 1, StoredSize, StoredLabel, StoredBlue, White, 0,
+     "Noto Sans CJK SC"},
 };
 
 TEST_F(ToastTest, OptionalValuesChangeOnlyWhatTheyGive) {

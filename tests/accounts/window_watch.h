@@ -151,7 +151,8 @@ public:
         g_type_class_unref(g_type_class_ref(GTK_TYPE_BUTTON));
         m_mapHook = g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, OnMap, this, nullptr);
         m_unmapHook = g_signal_add_emission_hook(g_signal_lookup("unmap", GTK_TYPE_WIDGET), 0, OnUnmap, this, nullptr);
-        m_clickHook = g_signal_add_emission_hook(g_signal_lookup("clicked", GTK_TYPE_BUTTON), 0, OnClick, this, nullptr);
+        m_clickHook =
+            g_signal_add_emission_hook(g_signal_lookup("clicked", GTK_TYPE_BUTTON), 0, OnClick, this, nullptr);
     }
     ~WindowWatch() {
         g_signal_remove_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), m_mapHook);
