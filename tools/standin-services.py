@@ -3,11 +3,17 @@
 
 The program reaches four outside hosts: the product site (home page, account service), the video
 site (statistics page, announcement), the menu service (menu page, advert page) and the parse
-service (parse page). This script serves a harmless stand-in for each on its own port and prints the
+service (parse page). This script serves a harmless stand-in for each on its own port and writes the
 environment assignments that point the program at them.
+
+The account service knows the demo account (demo / demo) and every account registered while it
+runs; it keeps them in memory only, each password as a salted hash. It logs nothing, so no account
+name or password ever reaches a terminal or a file.
 """
 
 import argparse
+import hashlib
+import hmac
 import html
 import os
 import threading
@@ -30,11 +36,63 @@ def page(title, body):
     return PAGE.format(title=html.escape(title), body=body).encode("utf-8")
 
 
+class Accounts:
+    """The stand-in account service's accounts, for this run only: name -> (salt, password hash)."""
+
+    DEMO = ("demo", "demo")
+
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._accounts = {}
+        self.register(*self.DEMO)
+
+    @staticmethod
+    def _hash(salt, password):
+        return hashlib.pbkdf2_hmac("sha256", password.encode("utf-8"), salt, 20_000)
+
+    def register(self, name, password):
+        """Adds the account; False when the name is empty or taken."""
+        if not name:
+            return False
+        salt = os.urandom(16)
+        digest = self._hash(salt, password)
+        with self._lock:
+            if name in self._accounts:
+                return False
+            self._accounts[name] = (salt, digest)
+        return True
+
+    def check(self, name, password):
+        """Whether the account exists and the password is its own."""
+        with self._lock:
+            known = self._accounts.get(name)
+        return known is not None and hmac.compare_digest(known[1], self._hash(known[0], password))
+
+
+ACCOUNTS = Accounts()
+
+
+def account_reply(query):
+    """The account service's answer to /yonghu.php: "ok" when it accepts, "no" otherwise."""
+    def value(key):
+        return query.get(key, [""])[0]
+
+    act = value("act")
+    if act == "reg":
+        accepted = ACCOUNTS.register(value("yonghuming"), value("mima"))
+    elif act == "login":
+        accepted = ACCOUNTS.check(value("yonghuming"), value("mima"))
+    else:
+        accepted = False
+    return b"ok" if accepted else b"no"
+
+
 class Handler(BaseHTTPRequestHandler):
     service = ""
     clip_path = ""
 
     def log_message(self, fmt, *args):
+        # Request lines carry the account service's passwords: nothing is logged.
         pass
 
     def send(self, body, content_type="text/html; charset=utf-8", status=200):
@@ -46,16 +104,12 @@ class Handler(BaseHTTPRequestHandler):
 
     def do_GET(self):
         parts = urlsplit(self.path)
-        query = parse_qs(parts.query)
+        query = parse_qs(parts.query, keep_blank_values=True)
         route = (self.service, parts.path)
         if route == ("main", "/"):
             self.send(page("澄岚影匣", "<h2>澄岚影匣</h2><p>演示主页。右键单击此页可打开菜单。</p>"))
         elif route == ("main", "/yonghu.php"):
-            account = query.get("yonghuming", [""])[0]
-            password = query.get("mima", [""])[0]
-            act = query.get("act", [""])[0]
-            accepted = act == "reg" or (act == "login" and account == "demo" and password == "demo")
-            self.send(b"ok" if accepted else b"no", "text/plain; charset=utf-8")
+            self.send(account_reply(query), "text/plain; charset=utf-8")
         elif route == ("video", "/1.html"):
             self.send(page("统计", ""))
         elif route == ("video", "/gonggao.txt"):

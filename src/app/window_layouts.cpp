@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "accounts/login.h"
 #include "accounts/login_window_units.h"
+#include "accounts/register_window_units.h"
+#include "accounts/toast_window_units.h"
 #include "core/addresses.h"
 #include "core/context_menu.h"
 #include "core/main_window_units.h"
@@ -30,12 +33,20 @@ constexpr std::array mainWindowAddresses{
     StoredAddress{PlayerView.unitId, HomePage},
 };
 
-// Login window: the skin of every start (skins).
+// Login window: its skin, the skin of every start (skins), and the account service (accounts).
 constexpr std::array loginWindowEvents{
     EventBinding{LoginWindowUnit.unitId, UnitEvent::Created, OnLoginWindowCreated},
+    EventBinding{AdvertView.unitId, UnitEvent::PageEvent, OnLoginPageLoaded},
+    EventBinding{LoginButton.unitId, UnitEvent::Clicked, OnLoginClicked},
+    EventBinding{RegisterButton.unitId, UnitEvent::Clicked, OnRegisterClicked},
 };
 constexpr std::array loginWindowAddresses{
     StoredAddress{AdvertView.unitId, AdvertPage},
+};
+constexpr std::array registerWindowEvents{
+    EventBinding{RegisterWindowUnit.unitId, UnitEvent::Created, OnRegisterWindowCreated},
+    EventBinding{BackButton.unitId, UnitEvent::Clicked, OnRegisterBackClicked},
+    EventBinding{ConfirmButton.unitId, UnitEvent::Clicked, OnRegisterConfirmClicked},
 };
 
 const std::array layouts{
@@ -44,6 +55,16 @@ const std::array layouts{
         .units = LoginWindowUnits,
         .events = loginWindowEvents,
         .storedAddresses = loginWindowAddresses,
+    },
+    WindowLayout{
+        .resourcePath = "/chenglan/ui/RegisterWindow.ui",
+        .units = RegisterWindowUnits,
+        .events = registerWindowEvents,
+    },
+    // The toast window has no handlers: ShowToast drives it from start to end.
+    WindowLayout{
+        .resourcePath = "/chenglan/ui/ToastWindow.ui",
+        .units = ToastWindowUnits,
     },
     WindowLayout{
         .resourcePath = "/chenglan/ui/MainWindow.ui",

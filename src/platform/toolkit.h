@@ -142,8 +142,8 @@ enum class NumberProperty {
     TextColour,   // label, 0x00BBGGRR
     BackColour,   // label, 0x00BBGGRR
     Bold,         // label, 0 or 1
-    Shape,        // shape box: 0 rectangle, 1 square, 2 ellipse, 3 circle, 4 rounded rectangle,
-                  // 5 rounded square, 6 horizontal line, 7 vertical line
+    Shape,        // shape box: 0 square, 1 rectangle (the whole box), 2 ellipse, 3 circle,
+                  // 4 rounded rectangle, 5 rounded square, 6 horizontal line, 7 vertical line
     FillColour,   // shape box, 0x00BBGGRR
     Maximum,      // progress bar; readable and writable from any thread
     Position,     // progress bar; readable and writable from any thread

@@ -30,15 +30,16 @@ std::int64_t StoredShape(GtkWidget* widget) {
     return 0;
 }
 
-// Shapes: 0 rectangle, 1 square, 2 ellipse, 3 circle, 4 rounded rectangle, 5 rounded square,
-// 6 horizontal line, 7 vertical line; squares and circles are centred in the box.
+// Shapes: 0 square, 1 rectangle, 2 ellipse, 3 circle, 4 rounded rectangle, 5 rounded square,
+// 6 horizontal line, 7 vertical line. The rectangle is the whole box, so a box of shape 1 shows
+// nothing but its fill colour; squares and circles are centred in the box.
 void TraceShape(cairo_t* cr, std::int64_t shape, double width, double height) {
     const double side = std::min(width, height);
     double x = 0;
     double y = 0;
     double w = width;
     double h = height;
-    if (shape == 1 || shape == 3 || shape == 5) {
+    if (shape == 0 || shape == 3 || shape == 5) {
         x = (width - side) / 2;
         y = (height - side) / 2;
         w = side;

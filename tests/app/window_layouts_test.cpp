@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "accounts/login_window_units.h"
+#include "accounts/register_window_units.h"
+#include "accounts/toast_window_units.h"
 #include "app/window_layouts.h"
 #include "core/catalogue.h"
 #include "core/main_window_units.h"
@@ -299,6 +301,102 @@ TEST_F(WindowLayoutsTest, LoginWindowOpensInCoolBlackAndTheMenuSwitchesSkins) {
     UnloadWindow(MainWindow);
     ProcessEvents();
     FreeCatalogue();
+}
+
+struct RegisterUnitCase {
+    const char* name;
+    std::uint32_t unitId;
+    const char* type;
+    Geometry geometry;
+    const char* caption;
+    bool tabStop;
+};
+
+// The registration dialog's table; every unit's parent is the window.
+const RegisterUnitCase registerUnits[] = {
+    {"BackButton", 0x16011B45, "GtkButton", {160, 116, 64, 24}, "返回", true},
+    {"ConfirmButton", 0x16011B46, "GtkButton", {32, 116, 64, 24}, "确认", true},
+    {"RegQqLabel", 0x16011B47, "GtkLabel", {8, 84, 72, 24}, "常使用QQ：", false},
+    {"RegQqEdit", 0x16011B48, "GtkEntry", {80, 81, 160, 24}, "", true},
+    {"RegPasswordEdit", 0x16011B49, "GtkEntry", {80, 46, 160, 24}, "", true},
+    {"RegPasswordLabel", 0x16011B4A, "GtkLabel", {8, 49, 72, 24}, "登录密码：", false},
+    {"RegAccountLabel", 0x16011B4B, "GtkLabel", {8, 17, 72, 24}, "登录帐号：", false},
+    {"RegAccountEdit", 0x16011B4C, "GtkEntry", {80, 16, 160, 24}, "", true},
+};
+
+TEST_F(WindowLayoutsTest, RegisterWindowBuildsAsItsTableSays) {
+    LoadWindow(RegisterWindow, WindowMode::Ordinary);
+    ASSERT_TRUE(WaitUntilShown(ConfirmButton));
+    auto* window = GTK_WINDOW(UnitWidget(RegisterWindowUnit));
+    EXPECT_STREQ(gtk_window_get_title(window), "澄岚影匣 - 注册系统");
+    EXPECT_EQ(gtk_window_get_icon_name(window), nullptr) << "no icon of its own";
+    // Stored 274 by 177, frame included.
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(window, &width, &height);
+    EXPECT_EQ(width, 268);
+    EXPECT_EQ(height, 149);
+
+    std::vector<std::string> names{"RegisterWindow"};
+    for (const RegisterUnitCase& c : registerUnits) {
+        names.emplace_back(c.name);
+    }
+    for (const RegisterUnitCase& c : registerUnits) {
+        const UnitRef unit{RegisterWindowId, c.unitId};
+        GtkWidget* widget = UnitWidget(unit);
+        ASSERT_NE(widget, nullptr) << c.name;
+        EXPECT_STREQ(G_OBJECT_TYPE_NAME(widget), c.type) << c.name;
+        EXPECT_EQ(GeometryOf(unit), c.geometry) << c.name;
+        EXPECT_EQ(ParentUnitName(unit, names), "RegisterWindow") << c.name;
+        EXPECT_EQ(ReadProperty(unit, TextProperty::Caption), c.caption) << c.name;
+        EXPECT_EQ(gtk_widget_get_can_focus(widget) != FALSE, c.tabStop) << c.name;
+        EXPECT_TRUE(toolkit_testing::IsUnitVisible(unit)) << c.name;
+    }
+    // Only the password box hides what is typed, behind one "*" per character.
+    auto* password = GTK_ENTRY(UnitWidget(RegPasswordEdit));
+    EXPECT_FALSE(gtk_entry_get_visibility(password));
+    EXPECT_EQ(gtk_entry_get_invisible_char(password), static_cast<gunichar>('*'));
+    EXPECT_TRUE(gtk_entry_get_visibility(GTK_ENTRY(UnitWidget(RegAccountEdit))));
+    EXPECT_TRUE(gtk_entry_get_visibility(GTK_ENTRY(UnitWidget(RegQqEdit))));
+}
+
+TEST_F(WindowLayoutsTest, ToastWindowIsItsShapeBoxAndLabelWithoutFrame) {
+    LoadWindow(ToastWindow, WindowMode::Ordinary);
+    ASSERT_TRUE(WaitUntilShown(ToastShape));
+    auto* window = GTK_WINDOW(UnitWidget(ToastWindowUnit));
+    EXPECT_STREQ(gtk_window_get_title(window), "");
+    EXPECT_FALSE(gtk_window_get_decorated(window)) << "no border and no title bar";
+    EXPECT_FALSE(gtk_window_get_accept_focus(window));
+    EXPECT_TRUE(gtk_window_get_skip_taskbar_hint(window));
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(window, &width, &height);
+    EXPECT_EQ(width, 168);
+    EXPECT_EQ(height, 60);
+
+    const std::vector<std::string> names{"ToastWindow", "ToastLabel", "ToastShape"};
+    EXPECT_STREQ(G_OBJECT_TYPE_NAME(UnitWidget(ToastShape)), "GtkLayout");
+    EXPECT_EQ(GeometryOf(ToastShape), (Geometry{0, 0, 168, 60}));
+    EXPECT_EQ(ParentUnitName(ToastShape, names), "ToastWindow");
+    EXPECT_EQ(ReadProperty(ToastShape, NumberProperty::Shape), 1);
+    EXPECT_EQ(ReadProperty(ToastShape, NumberProperty::FillColour), 0x00FF8800);
+    EXPECT_STREQ(G_OBJECT_TYPE_NAME(UnitWidget(ToastLabel)), "GtkLabel");
+    EXPECT_EQ(GeometryOf(ToastLabel), (Geometry{2, 2, 164, 56}));
+    EXPECT_EQ(ParentUnitName(ToastLabel, names), "ToastShape");
+    EXPECT_EQ(ReadProperty(ToastLabel, TextProperty::Caption), "");
+    EXPECT_EQ(ReadProperty(ToastLabel, NumberProperty::TextColour), 0x00FFFFFF);
+    EXPECT_EQ(ReadProperty(ToastLabel, NumberProperty::BackColour), 0x00FF8800);
+    EXPECT_EQ(ReadProperty(ToastLabel, NumberProperty::Bold), 0);
+    // A character height of 16 pixels, which GTK's style gives as points at 96 pixels an inch.
+    PangoFontDescription* font = nullptr;
+    GtkStyleContext* style = gtk_widget_get_style_context(UnitWidget(ToastLabel));
+    gtk_style_context_get(style, gtk_style_context_get_state(style), GTK_STYLE_PROPERTY_FONT, &font, nullptr);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(pango_font_description_get_size(font) * 96 / 72, 16 * PANGO_SCALE);
+    pango_font_description_free(font);
+    for (const Unit& unit : ToastWindowUnits) {
+        EXPECT_FALSE(gtk_widget_get_can_focus(UnitWidget(unit))) << unit.name << " is no tab stop";
+    }
 }
 
 }  // namespace

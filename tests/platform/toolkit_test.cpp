@@ -311,10 +311,15 @@ TEST_F(ToolkitTest, MessageBoxIsModalWithoutCaption) {
 TEST_F(ToolkitTest, ShapeBoxIsFilledWithItsShape) {
     LoadWindow(TestWindowRef, WindowMode::Ordinary);
     ASSERT_TRUE(WaitUntilShown(OkButton));
+    // The box is 100 by 60 at 10, 130 of the window; its label leaves 2 pixels of it on every side.
     WriteProperty(Shape, NumberProperty::FillColour, 0x000000FF);
-    WriteProperty(Shape, NumberProperty::Shape, 0);  // rectangle: the whole box, corners included
+    WriteProperty(Shape, NumberProperty::Shape, 1);  // rectangle: the whole box, corners included
     EXPECT_TRUE(RunUntil([] { return ShownColour(TestWindowRef, 11, 131) == 0x0000FF; }));
     EXPECT_TRUE(RunUntil([] { return ShownColour(TestWindowRef, 60, 160) == 0x0000FF; }));
+    EXPECT_EQ(ShownColour(TestWindowRef, 11, 160), 0x0000FF) << "the left edge of the box";
+    WriteProperty(Shape, NumberProperty::Shape, 0);  // square: 60 by 60 in the middle of the box
+    EXPECT_TRUE(RunUntil([] { return ShownColour(TestWindowRef, 11, 160) != 0x0000FF; }));
+    EXPECT_EQ(ShownColour(TestWindowRef, 35, 131), 0x0000FF) << "the square's top edge";
     WriteProperty(Shape, NumberProperty::Shape, 2);  // ellipse: the corners show the window
     EXPECT_TRUE(RunUntil([] { return ShownColour(TestWindowRef, 11, 131) != 0x0000FF; }));
     EXPECT_EQ(ShownColour(TestWindowRef, 60, 160), 0x0000FF);
