@@ -8,6 +8,7 @@
 #include "accounts/help_window_units.h"
 #include "accounts/login.h"
 #include "accounts/login_window_units.h"
+#include "accounts/notices.h"
 #include "accounts/register_window_units.h"
 #include "accounts/sample_links_window_units.h"
 #include "accounts/toast_window_units.h"
@@ -27,8 +28,10 @@ constexpr std::array mainWindowEvents{
     EventBinding{MenuPageButton.unitId, UnitEvent::Clicked, ShowMenuPage},
     EventBinding{PlayButton.unitId, UnitEvent::Clicked, PlayTypedAddress},
     EventBinding{PlayerView.unitId, UnitEvent::PageEvent, OnPlayerPageLoaded},
-    // The sample links and the context menu's usage notes (accounts).
+    // The announcement, the sample links and the context menu's other commands (accounts).
+    EventBinding{AnnouncementLabel.unitId, UnitEvent::LeftButtonPressed, OnAnnouncementClicked},
     EventBinding{SampleLinksButton.unitId, UnitEvent::Clicked, OnSampleLinksClicked},
+    EventBinding{CheckUpdatesItem.unitId, UnitEvent::Chosen, OnCheckUpdatesChosen},
     EventBinding{UsageNotesItem.unitId, UnitEvent::Chosen, OnHelpChosen},
     // The context menu's skin submenu (skins).
     EventBinding{ClassicBlueItem.unitId, UnitEvent::Chosen, OnSkinClassicBlueChosen},
