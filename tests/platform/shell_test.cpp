@@ -25,7 +25,7 @@ using test_desktop::WaitForStarts;
     testing::AddGlobalTestEnvironment(new test_desktop::DesktopWithTestBrowser);
 
 // What the installation put in the test's folder; a command run from an address would add to it.
-const std::vector<std::string> InstalledNames = {"config", "data", "got", "none", "record", "shared"};
+const std::vector<std::string> InstalledNames = {"config", "got", "none", "record", "shared"};
 
 std::vector<std::string> NamesInRoot() {
     std::vector<std::string> names;
@@ -88,7 +88,7 @@ TEST_F(OpenInBrowserFailureTest, FalseAndNothingStarted) {
     const AddressCase refused[] = {
         {"empty", ""},
         {"file", "file:///etc/passwd"},
-        {"desktop file", "file://" + Root() + "/data/applications/chenglan-test-browser.desktop"},
+        {"desktop file", "file://" + Root() + "/shared/applications/chenglan-test-browser.desktop"},
         {"script", "javascript:alert(1)"},
         {"other scheme", "ftp://127.0.0.1:9/"},
         {"no authority", "http:/127.0.0.1/"},

@@ -1,9 +1,10 @@
 #pragma once
 // A desktop of the test's own for opening addresses through the desktop's real launcher (GIO): a
 // handler of http addresses installed in a folder of the test's own records the arguments it is
-// started with. XDG_DATA_HOME, XDG_CONFIG_HOME and the system folders point at that folder before
-// GIO first reads them, which it does once per process: a binary that uses this desktop registers
-// it as a global test environment and starts nothing of GIO before.
+// started with. The system's folders (XDG_DATA_DIRS, XDG_CONFIG_DIRS) and XDG_CONFIG_HOME point at
+// that folder before GIO first reads them, which it does once per process: a binary that uses this
+// desktop registers it as a global test environment and starts nothing of GIO before. XDG_DATA_HOME
+// stays the test run's own, where WebKit's helper processes may still write after the folder is gone.
 //
 //     testing::AddGlobalTestEnvironment(new test_desktop::DesktopWithTestBrowser);
 //     ... open an address ...
@@ -44,7 +45,7 @@ public:
         std::string pattern = testing::TempDir() + "chenglan-desktop-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         const std::string root = Root() = pattern;
-        for (const char* folder : {"/data", "/data/applications", "/config", "/none", "/shared", "/got"}) {
+        for (const char* folder : {"/shared", "/shared/applications", "/config", "/none", "/got"}) {
             ASSERT_EQ(::mkdir((root + folder).c_str(), 0700), 0);
         }
         // The system's shared data that GTK, GIO and WebKit need (the MIME database, the settings
@@ -60,13 +61,13 @@ public:
                               "printf '%s|%s' \"$#\" \"$1\" > \"$part\"\n"
                               "mv \"$part\" '" + root + "/got/'\"${part##*.part.}\"\n");
         ASSERT_EQ(::chmod((root + "/record").c_str(), 0700), 0);
-        Put(root + "/data/applications/chenglan-test-browser.desktop",
+        Put(root + "/shared/applications/chenglan-test-browser.desktop",
             "[Desktop Entry]\nType=Application\nName=Test browser\nExec=" + root +
                 "/record %u\nMimeType=x-scheme-handler/http;\nNoDisplay=true\n");
         Put(root + "/config/mimeapps.list",
             "[Default Applications]\nx-scheme-handler/http=chenglan-test-browser.desktop\n");
-        // Only the test's own handler: no handler installed on the machine may answer instead.
-        ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+        // Only the test's own handler: no handler installed on the machine may answer instead, and
+        // the test's choice of default comes first.
         ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
         ::setenv("XDG_DATA_DIRS", (root + "/shared").c_str(), 1);
         ::setenv("XDG_CONFIG_DIRS", (root + "/none").c_str(), 1);
