@@ -4,9 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "accounts/help_dialogs.h"
+#include "accounts/help_window_units.h"
 #include "accounts/login.h"
 #include "accounts/login_window_units.h"
+#include "accounts/notices.h"
 #include "accounts/register_window_units.h"
+#include "accounts/sample_links_window_units.h"
 #include "accounts/toast_window_units.h"
 #include "core/addresses.h"
 #include "core/context_menu.h"
@@ -24,6 +28,11 @@ constexpr std::array mainWindowEvents{
     EventBinding{MenuPageButton.unitId, UnitEvent::Clicked, ShowMenuPage},
     EventBinding{PlayButton.unitId, UnitEvent::Clicked, PlayTypedAddress},
     EventBinding{PlayerView.unitId, UnitEvent::PageEvent, OnPlayerPageLoaded},
+    // The announcement, the sample links and the context menu's other commands (accounts).
+    EventBinding{AnnouncementLabel.unitId, UnitEvent::LeftButtonPressed, OnAnnouncementClicked},
+    EventBinding{SampleLinksButton.unitId, UnitEvent::Clicked, OnSampleLinksClicked},
+    EventBinding{CheckUpdatesItem.unitId, UnitEvent::Chosen, OnCheckUpdatesChosen},
+    EventBinding{UsageNotesItem.unitId, UnitEvent::Chosen, OnHelpChosen},
     // The context menu's skin submenu (skins).
     EventBinding{ClassicBlueItem.unitId, UnitEvent::Chosen, OnSkinClassicBlueChosen},
     EventBinding{CoolBlackItem.unitId, UnitEvent::Chosen, OnSkinCoolBlackChosen},
@@ -49,6 +58,11 @@ constexpr std::array registerWindowEvents{
     EventBinding{ConfirmButton.unitId, UnitEvent::Clicked, OnRegisterConfirmClicked},
 };
 
+// The main window's two dialogs (accounts); only the usage notes' website line has a handler.
+constexpr std::array helpWindowEvents{
+    EventBinding{WebsiteLinkLabel.unitId, UnitEvent::LinkEvent, OnWebsiteLinkClicked},
+};
+
 const std::array layouts{
     WindowLayout{
         .resourcePath = "/chenglan/ui/LoginWindow.ui",
@@ -71,6 +85,15 @@ const std::array layouts{
         .units = MainWindowUnits,
         .events = mainWindowEvents,
         .storedAddresses = mainWindowAddresses,
+    },
+    WindowLayout{
+        .resourcePath = "/chenglan/ui/HelpWindow.ui",
+        .units = HelpWindowUnits,
+        .events = helpWindowEvents,
+    },
+    WindowLayout{
+        .resourcePath = "/chenglan/ui/SampleLinksWindow.ui",
+        .units = SampleLinksWindowUnits,
     },
 };
 

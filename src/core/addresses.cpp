@@ -76,6 +76,14 @@ std::string StatsPage() {
     return "http://" + VideoSiteHost() + "/1.html";
 }
 
+std::string AnnouncementUrl() {
+    return "http://" + VideoSiteHost() + "/gonggao.txt";
+}
+
+std::string WebsiteAddress() {
+    return "http://" + VideoSiteHost();
+}
+
 std::string AdvertPage() {
     return "http://" + MenuHost() + "/WangYe_cn.asp?id=6271";
 }

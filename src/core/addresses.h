@@ -29,6 +29,10 @@ std::string HomePage();
 std::string StatsPage();
 // "http://" + menu host + "/WangYe_cn.asp?id=6271", the advert shown in the login window.
 std::string AdvertPage();
+// "http://" + video-site host + "/gonggao.txt", the announcement fetched on a press of its label.
+std::string AnnouncementUrl();
+// "http://" + video-site host, without a path: the product's website, opened in the browser.
+std::string WebsiteAddress();
 
 // The text put before the chosen entry's title in the now-playing label.
 inline constexpr const char* NowPlayingPrefix = "开始播放：";

@@ -152,6 +152,9 @@ enum class NumberProperty {
 
 // Colours are 0x00BBGGRR; writing 0xFF000000 gives a unit back its default colour. A property that
 // the unit's kind does not have reads as empty or 0 and is not written; so is one of a missing unit.
+// A text written as a caption or content is shown as UTF-8, the system code page, without
+// conversion: each byte that is no part of a UTF-8 character is shown as one U+FFFD (never
+// dropped, never a toolkit warning), and the text reads back as it is shown.
 std::string ReadProperty(UnitRef unit, TextProperty property);
 void WriteProperty(UnitRef unit, TextProperty property, std::string_view value);
 std::int64_t ReadProperty(UnitRef unit, NumberProperty property);

@@ -1,10 +1,12 @@
 #pragma once
 // A loopback server that stands in for all four outside hosts of the login window and the main
-// window: the account service answers every request with the reply the test sets, and the pages
-// of the browser views answer with small pages of their own.
+// window: the account service answers every request with the reply the test sets, the announcement
+// file is the bytes the test sets, and the pages of the browser views answer with small pages of
+// their own.
 
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,28 @@ public:
         std::lock_guard lock(m_mutex);
         m_reply = std::move(body);
     }
+
+    // The bytes of the announcement file "/gonggao.txt" from now on; none answers 404 Not Found with
+    // a page of its own.
+    void SetAnnouncement(std::optional<std::string> bytes) {
+        std::lock_guard lock(m_mutex);
+        m_announcement = std::move(bytes);
+    }
+
+    // The requests for the announcement file so far, in order of arrival.
+    std::vector<RecordedRequest> AnnouncementRequests() const {
+        std::vector<RecordedRequest> requests;
+        for (const RecordedRequest& request : m_server.Requests()) {
+            if (request.Target().starts_with("/gonggao.txt")) {
+                requests.push_back(request);
+            }
+        }
+        return requests;
+    }
+
+    // Every request so far, and every connection accepted so far, whatever they were for.
+    std::size_t RequestCount() const { return m_server.Requests().size(); }
+    int ConnectionCount() const { return m_server.ConnectionCount(); }
 
     // The targets of the account service's requests so far, in order of arrival.
     std::vector<std::string> AccountRequests() const {
@@ -57,6 +81,12 @@ private:
             std::lock_guard lock(m_mutex);
             return Answer("200 OK", "text/plain", m_reply);
         }
+        if (path == "/gonggao.txt") {
+            std::lock_guard lock(m_mutex);
+            if (m_announcement) {
+                return Answer("200 OK", "text/plain", *m_announcement);
+            }
+        }
         if (path == "/" || path == "/1.html" || path == "/WangYe_cn.asp") {
             return Answer("200 OK", "text/html", Page(path.c_str()));
         }
@@ -65,5 +95,6 @@ private:
 
     mutable std::mutex m_mutex;
     std::string m_reply = "ok";
+    std::optional<std::string> m_announcement;
     LoopbackServer m_server{[this](const RecordedRequest& request) { return Serve(request); }};
 };

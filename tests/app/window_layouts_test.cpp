@@ -7,12 +7,15 @@
 
 #include <regex>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "accounts/help_window_units.h"
 #include "accounts/login_window_units.h"
 #include "accounts/register_window_units.h"
+#include "accounts/sample_links_window_units.h"
 #include "accounts/toast_window_units.h"
 #include "app/window_layouts.h"
 #include "core/catalogue.h"
@@ -203,6 +206,8 @@ TEST_F(WindowLayoutsTest, FramedWindowsGiveTheirClientAreaTheStoredSizeLessTheFr
     const Case cases[] = {
         {"login window, stored 449 by 292", LoginWindow, 443, 264},
         {"main window, stored 924 by 503", MainWindow, 918, 475},
+        {"usage notes, stored 924 by 363", HelpWindow, 918, 335},
+        {"sample links, stored 728 by 110", SampleLinksWindow, 722, 82},
     };
     for (const Case& c : cases) {
         RegisterWindowLayout(UnitsOnly(c.window));
@@ -396,6 +401,102 @@ TEST_F(WindowLayoutsTest, ToastWindowIsItsShapeBoxAndLabelWithoutFrame) {
     pango_font_description_free(font);
     for (const Unit& unit : ToastWindowUnits) {
         EXPECT_FALSE(gtk_widget_get_can_focus(UnitWidget(unit))) << unit.name << " is no tab stop";
+    }
+}
+
+struct DialogUnitCase {
+    const char* name;
+    std::uint32_t unitId;
+    const char* type;
+    Geometry geometry;
+};
+
+// The usage-notes dialog's table in its stored order: the website line (a link label), then the
+// topics from the bottom up, each a read-only one-line edit box and its plain label.
+const DialogUnitCase helpUnits[] = {
+    {"WebsiteLinkLabel", 0x16011BEB, "GtkLabel", {320, 287, 344, 40}},
+    {"FullScreenAnswerEdit", 0x16011BEA, "GtkEntry", {0, 248, 920, 32}},
+    {"FullScreenTopicLabel", 0x16011BE9, "GtkLabel", {0, 224, 128, 24}},
+    {"PlaybackFailureAnswerEdit", 0x16011BE8, "GtkEntry", {0, 192, 920, 32}},
+    {"PlaybackFailureTopicLabel", 0x16011BE7, "GtkLabel", {0, 168, 128, 24}},
+    {"PlaylistAddressAnswerEdit", 0x16011BE4, "GtkEntry", {0, 136, 920, 32}},
+    {"PlaylistAddressTopicLabel", 0x16011BE3, "GtkLabel", {0, 112, 128, 24}},
+    {"PlaylistEditingAnswerEdit", 0x16011BE2, "GtkEntry", {0, 80, 920, 32}},
+    {"PlaylistEditingTopicLabel", 0x16011BE1, "GtkLabel", {0, 56, 128, 24}},
+    {"AboutAnswerEdit", 0x16011BE0, "GtkEntry", {0, 24, 920, 32}},
+    {"AboutTopicLabel", 0x16011BDF, "GtkLabel", {0, 0, 128, 24}},
+};
+
+// The sample-links dialog's table in its stored order.
+const DialogUnitCase sampleLinksUnits[] = {
+    {"SampleTitleLabel2", 0x16011B83, "GtkLabel", {5, 48, 67, 16}},
+    {"SampleLinkEdit2", 0x16011B84, "GtkEntry", {72, 44, 640, 24}},
+    {"SampleLinkEdit1", 0x16011B82, "GtkEntry", {72, 6, 640, 24}},
+    {"SampleTitleLabel1", 0x16011B7F, "GtkLabel", {5, 10, 67, 16}},
+};
+
+TEST_F(WindowLayoutsTest, DialogsBuildAsTheirTablesSayInTheirStoredOrder) {
+    struct DialogCase {
+        const char* name;
+        std::span<const Unit> declared;
+        std::uint32_t windowId;
+        const char* title;
+        std::span<const DialogUnitCase> units;
+    };
+    const DialogCase dialogs[] = {
+        {"HelpWindow", HelpWindowUnits, 0x52011BDC, "澄岚影匣 - 使用说明", helpUnits},
+        {"SampleLinksWindow", SampleLinksWindowUnits, 0x52011B7E, "澄岚影匣 - 演示地址系统", sampleLinksUnits},
+    };
+    for (const DialogCase& d : dialogs) {
+        const WindowRef window = WindowOf(d.declared.front());
+        ASSERT_EQ(window.windowId, d.windowId) << d.name;
+        ASSERT_EQ(d.declared.size(), d.units.size() + 1) << d.name;
+        std::vector<std::string> names{d.name};
+        for (std::size_t i = 0; i < d.units.size(); ++i) {
+            names.emplace_back(d.units[i].name);
+            EXPECT_EQ(d.declared[i + 1].name, d.units[i].name) << d.name << ": declared in the stored order";
+            EXPECT_EQ(d.declared[i + 1].unitId, d.units[i].unitId) << d.units[i].name;
+        }
+        RegisterWindowLayout(UnitsOnly(window));
+        LoadWindow(window, WindowMode::Ordinary);
+        ASSERT_TRUE(WaitUntilShown({window.windowId, window.windowUnitId})) << d.name;
+        auto* gtkWindow = GTK_WINDOW(UnitWidget({window.windowId, window.windowUnitId}));
+        EXPECT_STREQ(gtk_window_get_title(gtkWindow), d.title) << d.name;
+        EXPECT_EQ(gtk_window_get_icon_name(gtkWindow), nullptr) << d.name << ": no icon of its own";
+
+        // The layout file holds the units in the stored order, each a direct child of the client area.
+        std::vector<std::string> inFile{d.name};
+        GList* children = gtk_container_get_children(GTK_CONTAINER(gtk_bin_get_child(GTK_BIN(gtkWindow))));
+        for (GList* child = children; child != nullptr; child = child->next) {
+            inFile.emplace_back(gtk_widget_get_name(GTK_WIDGET(child->data)));
+        }
+        g_list_free(children);
+        EXPECT_EQ(inFile, names) << d.name;
+
+        for (const DialogUnitCase& c : d.units) {
+            const UnitRef unit{window.windowId, c.unitId};
+            GtkWidget* widget = UnitWidget(unit);
+            ASSERT_NE(widget, nullptr) << c.name;
+            EXPECT_STREQ(G_OBJECT_TYPE_NAME(widget), c.type) << c.name;
+            EXPECT_EQ(GeometryOf(unit), c.geometry) << c.name;
+            EXPECT_EQ(ParentUnitName(unit, names), d.name) << c.name;
+            EXPECT_TRUE(toolkit_testing::IsUnitVisible(unit)) << c.name;
+            if (GTK_IS_ENTRY(widget)) {
+                EXPECT_FALSE(gtk_editable_get_editable(GTK_EDITABLE(widget))) << c.name << " is read-only";
+                EXPECT_TRUE(gtk_widget_get_can_focus(widget)) << c.name << " takes the focus to select and copy";
+            }
+        }
+        if (window.windowId == HelpWindowId) {
+            // The website line is the dialog's link label; the answers' boxes run 2 pixels past the
+            // right edge of the client area, as stored.
+            EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(UnitWidget(WebsiteLinkLabel)),
+                                                    "link-label"));
+            EXPECT_TRUE(gtk_label_get_use_markup(GTK_LABEL(UnitWidget(WebsiteLinkLabel))));
+            const Geometry answer = GeometryOf(AboutAnswerEdit);
+            EXPECT_EQ(answer.left + answer.width - ContentSize(window).first, 2);
+        }
+        UnloadWindow(window);
+        ProcessEvents();
     }
 }
 

@@ -46,6 +46,10 @@ TEST_F(AddressesTest, BuiltInHostsAreReservedPlaceholders) {
     }
     EXPECT_EQ(ParsePagePrefix(), "http://" + ParseHost() + "/okapi.php#!url=");
     EXPECT_EQ(HomePage(), MainHost());
+    // The statistics page, the announcement and the website share the video site's host.
+    EXPECT_EQ(StatsPage(), "http://" + VideoSiteHost() + "/1.html");
+    EXPECT_EQ(AnnouncementUrl(), "http://" + VideoSiteHost() + "/gonggao.txt");
+    EXPECT_EQ(WebsiteAddress(), "http://" + VideoSiteHost());
 }
 
 TEST_F(AddressesTest, EachVariableChangesOnlyItsHost) {
@@ -56,6 +60,8 @@ TEST_F(AddressesTest, EachVariableChangesOnlyItsHost) {
 
     EXPECT_EQ(HomePage(), "127.0.0.1:8001");
     EXPECT_EQ(StatsPage(), "http://127.0.0.1:8002/1.html");
+    EXPECT_EQ(AnnouncementUrl(), "http://127.0.0.1:8002/gonggao.txt");
+    EXPECT_EQ(WebsiteAddress(), "http://127.0.0.1:8002");
     EXPECT_EQ(MenuPage(), "http://localhost:8003/WangYe_cn.asp?id=5743");
     EXPECT_EQ(AdvertPage(), "http://localhost:8003/WangYe_cn.asp?id=6271");
     EXPECT_EQ(ParsePagePrefix(), "http://[::1]:8004/okapi.php#!url=");

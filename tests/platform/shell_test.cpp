@@ -1,103 +1,35 @@
-// Opening addresses through the desktop's real launcher: a handler of http addresses installed in a
-// folder of the test's own, which XDG_DATA_HOME and XDG_CONFIG_HOME point at before GIO first reads
-// them, records the arguments it is started with. A binary of its own, since GIO reads those
-// variables once per process.
+// Opening addresses through the desktop's real launcher, with a handler of http addresses of the
+// test's own that records the arguments it is started with (support/test_desktop.h). A binary of
+// its own, since GIO reads the folders it looks in once per process.
 
 #include "platform/shell.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/test_desktop.h"
 
 namespace {
 
 using namespace std::string_literals;
+using test_desktop::Recorded;
+using test_desktop::Root;
+using test_desktop::WaitForStarts;
 
-std::string root;
-
-void Put(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// The handler's installation. It writes the number of arguments it got, "|", and its first
-// argument to a file of its own under "got", renamed into place once whole.
-class DesktopWithTestBrowser : public testing::Environment {
-public:
-    void SetUp() override {
-        std::string pattern = testing::TempDir() + "chenglan-shell-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        for (const char* folder : {"/data", "/data/applications", "/config", "/none", "/got"}) {
-            ASSERT_EQ(::mkdir((root + folder).c_str(), 0700), 0);
-        }
-        Put(root + "/record", "#!/bin/sh\n"
-                              "part=$(mktemp '" + root + "/got/.part.XXXXXX') || exit 1\n"
-                              "printf '%s|%s' \"$#\" \"$1\" > \"$part\"\n"
-                              "mv \"$part\" '" + root + "/got/'\"${part##*.part.}\"\n");
-        ASSERT_EQ(::chmod((root + "/record").c_str(), 0700), 0);
-        Put(root + "/data/applications/chenglan-test-browser.desktop",
-            "[Desktop Entry]\nType=Application\nName=Test browser\nExec=" + root +
-                "/record %u\nMimeType=x-scheme-handler/http;\nNoDisplay=true\n");
-        Put(root + "/config/mimeapps.list",
-            "[Default Applications]\nx-scheme-handler/http=chenglan-test-browser.desktop\n");
-        // Only the test's own handler: no handler installed on the machine may answer instead.
-        ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-        ::setenv("XDG_DATA_DIRS", (root + "/none").c_str(), 1);
-        ::setenv("XDG_CONFIG_DIRS", (root + "/none").c_str(), 1);
-        ::unsetenv("XDG_CURRENT_DESKTOP");
-        // Whatever a shell might make of an address would land here, where the test looks for it.
-        m_oldFolder = std::filesystem::current_path();
-        std::filesystem::current_path(root);
-    }
-    void TearDown() override {
-        std::error_code error;
-        std::filesystem::current_path(m_oldFolder, error);
-        std::filesystem::remove_all(root, error);
-    }
-
-private:
-    std::filesystem::path m_oldFolder;
-};
-
-[[maybe_unused]] testing::Environment* const desktop = testing::AddGlobalTestEnvironment(new DesktopWithTestBrowser);
-
-// What the handler recorded of each start so far, in no particular order.
-std::vector<std::string> Recorded() {
-    std::vector<std::string> starts;
-    for (const auto& entry : std::filesystem::directory_iterator(root + "/got")) {
-        if (entry.path().filename().string().front() == '.') continue;
-        std::ifstream file(entry.path(), std::ios::binary);
-        starts.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-    return starts;
-}
-
-// Waits for the handler to have been started this many times.
-bool WaitForStarts(std::size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (Recorded().size() < count) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
+[[maybe_unused]] testing::Environment* const desktop =
+    testing::AddGlobalTestEnvironment(new test_desktop::DesktopWithTestBrowser);
 
 // What the installation put in the test's folder; a command run from an address would add to it.
-const std::vector<std::string> InstalledNames = {"config", "data", "got", "none", "record"};
+const std::vector<std::string> InstalledNames = {"config", "got", "none", "record", "shared"};
 
 std::vector<std::string> NamesInRoot() {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(root)) names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(Root())) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -114,11 +46,7 @@ void PrintTo(const AddressCase& c, std::ostream* out) {
 // Each test counts the handler's starts from none.
 class LaunchTest : public testing::Test {
 protected:
-    void SetUp() override {
-        for (const auto& entry : std::filesystem::directory_iterator(root + "/got")) {
-            std::filesystem::remove(entry.path());
-        }
-    }
+    void SetUp() override { test_desktop::ForgetStarts(); }
 };
 
 // The browser gets the address as its one argument, byte for byte: nothing in it is read by a shell.
@@ -160,11 +88,11 @@ TEST_F(OpenInBrowserFailureTest, FalseAndNothingStarted) {
     const AddressCase refused[] = {
         {"empty", ""},
         {"file", "file:///etc/passwd"},
-        {"desktop file", "file://" + root + "/data/applications/chenglan-test-browser.desktop"},
+        {"desktop file", "file://" + Root() + "/shared/applications/chenglan-test-browser.desktop"},
         {"script", "javascript:alert(1)"},
         {"other scheme", "ftp://127.0.0.1:9/"},
         {"no authority", "http:/127.0.0.1/"},
-        {"bare path", root + "/record"},
+        {"bare path", Root() + "/record"},
         {"zero byte inside", "http://127.0.0.1:9/\0file:///etc/passwd"s},
         {"no handler for the scheme", "https://127.0.0.1:9/"},
     };

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The demo's stand-in account service, started as tools/run-demo starts it: it knows the demo
-account, keeps the accounts registered while it runs, answers "ok" only to what it accepts, and
-prints nothing of what it is sent.
+"""The demo's stand-in services, started as tools/run-demo starts them: the account service knows the
+demo account, keeps the accounts registered while it runs, answers "ok" only to what it accepts, and
+prints nothing of what it is sent; the video site serves an announcement that the program shows as
+it arrives, so it is UTF-8, the program's code page.
 
 Usage: standin_services_test.py <path of tools/standin-services.py>
 """
@@ -39,6 +40,7 @@ class Service:
         with open(env_file) as assignments:
             hosts = dict(line.split()[1].split("=", 1) for line in assignments if line.strip())
         self.main_host = hosts["CHENGLAN_MAIN_HOST"]
+        self.video_site_host = hosts["CHENGLAN_VIDEO_SITE_HOST"]
 
     def stop(self):
         """Ends the run and gives everything it printed."""
@@ -91,6 +93,20 @@ class StandInAccountServiceTest(unittest.TestCase):
         output = service.stop()
         for secret in (b"never-printed-secret", b"wrong-secret", b"yonghu.php"):
             self.assertNotIn(secret, output)
+
+
+class StandInVideoSiteTest(unittest.TestCase):
+    def test_announcement_is_chinese_text_in_utf8(self):
+        service = Service()
+        try:
+            with urllib.request.urlopen(f"http://{service.video_site_host}/gonggao.txt", timeout=10) as reply:
+                body = reply.read()
+        finally:
+            service.stop()
+        text = body.decode("utf-8")  # fails on bytes that are no UTF-8
+        self.assertNotIn("\0", text, "the program would cut the text at a zero byte")
+        self.assertTrue(any("\u4e00" <= c <= "\u9fff" for c in text), text)
+
 
 if __name__ == "__main__":
     unittest.main()
