@@ -18,9 +18,7 @@ int main(int argc, char** argv) {
     if (argc != 2) return 2;
     InitCatalogue();
     RegisterExitRoutine(FreeCatalogue);
-    std::string bytes = ReadWholeFile(argv[1]);
-    const std::string text = Utf8ToAnsi(bytes);
-    bytes = {};
+    const std::string text = Utf8ToAnsi(ReadWholeFile(argv[1]));
     Regex categoryRegex;
     if (!categoryRegex.Compile(CategoryPattern)) ExitProgram(1);
     long long stored = 0;
