@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/internal/toolkit_queue_gtk.h"
+#include "platform/internal/toolkit_tree_model_gtk.h"
 #include "platform/toolkit.h"
 
 namespace toolkit_gtk {
@@ -157,25 +158,12 @@ void ApplyAddItem(const Operation& operation, const std::string& texts) {
     if (tree == window->trees.end()) {
         return;
     }
-    GtkTreeIter* parent = nullptr;
-    if (operation.parent != 0) {
-        auto row = tree->second.rows.find(operation.parent);
-        if (row == tree->second.rows.end()) {
-            return;
-        }
-        parent = &row->second;
-    }
     const std::string_view given(texts.data() + operation.textOffset, operation.textLength);
-    const char* shown = given.data();
-    std::string valid;
-    if (!g_utf8_validate_len(given.data(), given.size(), nullptr)) {
-        valid = ValidUtf8(given);
-        shown = valid.c_str();
+    if (g_utf8_validate_len(given.data(), given.size(), nullptr)) {
+        AppendItemRow(tree->second.model.Get(), operation.parent, operation.item, given.data());
+    } else {
+        AppendItemRow(tree->second.model.Get(), operation.parent, operation.item, ValidUtf8(given).c_str());
     }
-    GtkTreeIter row;
-    gtk_tree_store_insert_with_values(tree->second.store.Get(), &row, parent, -1, TreeColumnText, shown,
-                                      TreeColumnItem, static_cast<guint>(operation.item), -1);
-    tree->second.rows.emplace(operation.item, row);
 }
 
 void ApplyShowProgress(const Operation& operation) {
