@@ -3,9 +3,11 @@
 
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/internal/toolkit_windows_gtk.h"
 
@@ -14,6 +16,9 @@ namespace {
 
 // Open windows by window identifier.
 std::unordered_map<std::uint32_t, std::shared_ptr<WindowState>> openWindows;
+
+// The thread that started the toolkit; other threads read it, so it is atomic.
+std::atomic<std::thread::id> uiThread;
 
 }  // namespace
 
@@ -44,6 +49,7 @@ void EnsureToolkit() {
     if (initialised) {
         return;
     }
+    uiThread.store(std::this_thread::get_id(), std::memory_order_release);
     if (!gtk_init_check(nullptr, nullptr)) {
         FailLoudly("cannot open the display (is DISPLAY set?)");
     }
@@ -57,6 +63,10 @@ void EnsureToolkit() {
     gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css.Get()),
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     initialised = true;
+}
+
+bool OnUiThread() {
+    return uiThread.load(std::memory_order_acquire) == std::this_thread::get_id();
 }
 
 void AddOpenWindow(std::shared_ptr<WindowState> state) {

@@ -40,8 +40,11 @@ struct WindowState {
     std::int64_t placement = 0;
 };
 
-// Initialises GTK, the style sheet and the widget types the layouts name, once.
+// Initialises GTK, the style sheet and the widget types the layouts name, once, on the thread that
+// becomes the UI thread.
 void EnsureToolkit();
+// Whether the calling thread is the UI thread, the one that started the toolkit. Any thread.
+bool OnUiThread();
 // Prints the message and aborts: a layout that does not match its table is a fault of the build.
 [[noreturn]] void FailLoudly(const std::string& message);
 // The text as valid UTF-8: bytes that do not form UTF-8 become U+FFFD, none are dropped.
