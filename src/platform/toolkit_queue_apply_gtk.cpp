@@ -21,13 +21,16 @@ constexpr int OperationsPerClockRead = 16;
 // The batch taken from the shared queue, being applied. UI thread only.
 Batch uiBatch;
 
-// The window and tree that the last operation went to: a load sends thousands in a row to one tree.
-// Valid for one slice only, since nothing that a slice does closes a window.
+// The window and tree that the last operation went to, and the last parent and whether the view
+// shows it expanded: a load sends thousands of items in a row to one parent of one tree. Valid for
+// one slice only, since nothing that a slice does closes a window or expands a row.
 struct Target {
     std::uint32_t windowId = 0;
     std::uint64_t generation = 0;
     std::uint32_t treeId = 0;
     TreeUi* tree = nullptr;
+    TreeItem parent = 0;
+    RowNotice notice = RowNotice::Row;
 };
 
 TreeUi* TreeOf(Target& target, const Operation& operation) {
@@ -47,16 +50,36 @@ TreeUi* TreeOf(Target& target, const Operation& operation) {
     return target.tree;
 }
 
+// How the view is to hear of a row under the parent: the rows of a parent it shows collapsed (most
+// of a playlist's entries, under their closed categories) it need not hear of one by one.
+RowNotice NoticeUnder(Target& target, TreeUi& tree, TreeItem parent) {
+    if (parent == 0) {
+        return RowNotice::Row;
+    }
+    if (parent != target.parent) {
+        target.parent = parent;
+        target.notice = RowNotice::Row;
+        GtkTreeIter row;
+        if (FindItemRow(tree.model.Get(), parent, &row)) {
+            GtkTreePath* path = gtk_tree_model_get_path(tree.model.Get(), &row);
+            target.notice = gtk_tree_view_row_expanded(tree.view, path) ? RowNotice::Row : RowNotice::ExpanderOnly;
+            gtk_tree_path_free(path);
+        }
+    }
+    return target.notice;
+}
+
 void ApplyAddItem(Target& target, const Operation& operation, const std::string& texts) {
     TreeUi* tree = TreeOf(target, operation);
     if (tree == nullptr) {
         return;
     }
+    const RowNotice notice = NoticeUnder(target, *tree, operation.parent);
     const std::string_view given(texts.data() + operation.textOffset, operation.textLength);
     if (g_utf8_validate_len(given.data(), given.size(), nullptr)) {
-        AppendItemRow(tree->model.Get(), operation.parent, operation.item, given.data());
+        AppendItemRow(tree->model.Get(), operation.parent, operation.item, given.data(), notice);
     } else {
-        AppendItemRow(tree->model.Get(), operation.parent, operation.item, ValidUtf8(given).c_str());
+        AppendItemRow(tree->model.Get(), operation.parent, operation.item, ValidUtf8(given).c_str(), notice);
     }
 }
 

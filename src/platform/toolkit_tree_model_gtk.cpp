@@ -294,7 +294,7 @@ GtkTreeModel* NewItemTreeModel() {
     return GTK_TREE_MODEL(g_object_new(chenglan_item_tree_model_get_type(), nullptr));
 }
 
-bool AppendItemRow(GtkTreeModel* model, TreeItem parent, TreeItem item, const char* text) {
+bool AppendItemRow(GtkTreeModel* model, TreeItem parent, TreeItem item, const char* text, RowNotice notice) {
     if (!IsItemTreeModel(model) || item == 0) {
         return false;
     }
@@ -309,11 +309,17 @@ bool AppendItemRow(GtkTreeModel* model, TreeItem parent, TreeItem item, const ch
     rows.nodes[parentNode].children.push_back(node);
     rows.items.Set(item, node);
 
-    GtkTreeIter iter;
-    SetIter(rows, &iter, node);
+    const bool firstChild = parentNode != 0 && rows.nodes[parentNode].children.size() == 1;
+    if (notice == RowNotice::ExpanderOnly && !firstChild) {
+        return true;
+    }
     GtkTreePath* path = PathOf(rows, node);
-    gtk_tree_model_row_inserted(model, path, &iter);
-    if (parentNode != 0 && rows.nodes[parentNode].children.size() == 1) {
+    if (notice == RowNotice::Row) {
+        GtkTreeIter iter;
+        SetIter(rows, &iter, node);
+        gtk_tree_model_row_inserted(model, path, &iter);
+    }
+    if (firstChild) {
         // The parent's expander appears with its first child.
         GtkTreeIter parentIter;
         SetIter(rows, &parentIter, parentNode);

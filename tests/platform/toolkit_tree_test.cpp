@@ -206,6 +206,47 @@ TEST_F(ToolkitTreeTest, TheModelWalksLikeAnyTreeModel) {
     gtk_tree_path_free(category);
 }
 
+// Rows added under a category the user has opened show at once; rows added under a closed one show
+// when it is opened: the view has a row for each, in order.
+TEST_F(ToolkitTreeTest, RowsShowUnderOpenAndClosedCategories) {
+    const TreeItem open = AddTreeItem(Tree, 0, "打开", 1);
+    const TreeItem closed = AddTreeItem(Tree, 0, "关闭", 2);
+    AddTreeItem(Tree, open, "已有", 1);
+    ASSERT_TRUE(toolkit_testing::WaitForQueuedChanges());
+    GtkTreeView* view = GTK_TREE_VIEW(toolkit_testing::UnitWidget(Tree));
+    GtkTreePath* openPath = gtk_tree_path_new_from_string("0");
+    ASSERT_TRUE(gtk_tree_view_expand_row(view, openPath, FALSE));
+    gtk_tree_path_free(openPath);
+
+    std::thread loader([open, closed] {
+        for (int e = 2; e <= 30; ++e) {
+            AddTreeItem(Tree, open, "条目" + std::to_string(e), e);
+            AddTreeItem(Tree, closed, "条目" + std::to_string(e), e);
+        }
+    });
+    loader.join();
+    ASSERT_TRUE(toolkit_testing::WaitForQueuedChanges());
+    GtkTreePath* closedPath = gtk_tree_path_new_from_string("1");
+    EXPECT_FALSE(gtk_tree_view_row_expanded(view, closedPath));
+    ASSERT_TRUE(gtk_tree_view_expand_row(view, closedPath, FALSE));
+    gtk_tree_path_free(closedPath);
+    toolkit_testing::RunUntil([] { return false; }, std::chrono::milliseconds(50));  // laid out and drawn
+
+    for (const char* category : {"0", "1"}) {
+        const int expected = std::string(category) == "0" ? 30 : 29;
+        for (int e = 0; e < expected; ++e) {
+            const std::string row = std::string(category) + ":" + std::to_string(e);
+            GtkTreePath* path = gtk_tree_path_new_from_string(row.c_str());
+            GdkRectangle area{};
+            gtk_tree_view_get_background_area(view, path, nullptr, &area);
+            gtk_tree_path_free(path);
+            EXPECT_GT(area.height, 0) << "row " << row << " has no place in the view";
+        }
+    }
+    EXPECT_EQ(ShownChildCount(Tree, open), 30);
+    EXPECT_EQ(ShownChildCount(Tree, closed), 29);
+}
+
 TEST_F(ToolkitTreeTest, ChangesQueuedForAClosedWindowAreDropped) {
     std::thread loader([] {
         TreeItem parent = 0;
