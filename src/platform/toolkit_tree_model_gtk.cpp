@@ -1,16 +1,12 @@
 // The model of a tree unit's rows: items only ever appended, never moved or removed, while the
 // window lives. Each row is a node in storage that never moves (so an iterator is just the node's
 // number and stays valid), its children a vector of node numbers (so a row's path and its next
-// sibling take constant time), its text in a block of texts, and its item found through pages of a
-// table keyed by the item number (items are numbered densely, and pages never rehash).
+// sibling take constant time), its text in a block of texts, and its node found by item number.
 
-#include <algorithm>
-#include <array>
-#include <cstring>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/internal/toolkit_item_storage.h"
 #include "platform/internal/toolkit_tree_model_gtk.h"
 
 namespace toolkit_gtk {
@@ -50,56 +46,10 @@ private:
     NodeNumber m_count = 0;
 };
 
-// Texts with their terminating zero in blocks that never move, so a row's text is a plain pointer
-// that a view may read without a copy.
-class Texts {
-public:
-    const char* Add(const char* text) {
-        const std::size_t size = std::strlen(text) + 1;
-        if (m_blocks.empty() || m_used + size > m_blockSize) {
-            m_blockSize = std::max(BlockSize, size);
-            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(m_blockSize));
-            m_used = 0;
-        }
-        char* stored = m_blocks.back().get() + m_used;
-        std::memcpy(stored, text, size);
-        m_used += size;
-        return stored;
-    }
-
-private:
-    static constexpr std::size_t BlockSize = 64 * 1024;
-    std::vector<std::unique_ptr<char[]>> m_blocks;
-    std::size_t m_blockSize = 0;
-    std::size_t m_used = 0;
-};
-
-// The node of each item, in pages of 1,024 item numbers; 0 for an item without a row.
-class ItemIndex {
-public:
-    NodeNumber Find(TreeItem item) const {
-        auto page = m_pages.find(item / PageSize);
-        return page == m_pages.end() ? 0 : (*page->second)[item % PageSize];
-    }
-
-    void Set(TreeItem item, NodeNumber node) {
-        std::unique_ptr<Page>& page = m_pages[item / PageSize];
-        if (!page) {
-            page = std::make_unique<Page>();
-        }
-        (*page)[item % PageSize] = node;
-    }
-
-private:
-    static constexpr TreeItem PageSize = 1024;
-    using Page = std::array<NodeNumber, PageSize>;
-    std::unordered_map<TreeItem, std::unique_ptr<Page>> m_pages;
-};
-
 struct Rows {
     Nodes nodes;
-    Texts texts;
-    ItemIndex items;
+    TextBlocks texts;
+    ItemPages<NodeNumber> items;  // 0: no row
     // Tells this model's iterators apart from any other's.
     gint stamp = g_random_int();
 };
@@ -282,6 +232,11 @@ void InitTreeModelInterface(GtkTreeModelIface* iface) {
     iface->iter_parent = IterParent;
 }
 
+NodeNumber NodeOfItem(const Rows& rows, TreeItem item) {
+    const NodeNumber* node = rows.items.Find(item);
+    return node != nullptr ? *node : 0;
+}
+
 bool IsItemTreeModel(GtkTreeModel* model) {
     return model != nullptr && G_TYPE_CHECK_INSTANCE_TYPE(model, chenglan_item_tree_model_get_type());
 }
@@ -299,15 +254,15 @@ bool AppendItemRow(GtkTreeModel* model, TreeItem parent, TreeItem item, const ch
         return false;
     }
     Rows& rows = RowsOf(model);
-    const NodeNumber parentNode = parent != 0 ? rows.items.Find(parent) : 0;
-    if ((parent != 0 && parentNode == 0) || rows.items.Find(item) != 0) {
+    const NodeNumber parentNode = parent != 0 ? NodeOfItem(rows, parent) : 0;
+    if ((parent != 0 && parentNode == 0) || NodeOfItem(rows, item) != 0) {
         return false;
     }
     std::vector<NodeNumber>& siblings = rows.nodes[parentNode].children;
     const NodeNumber node =
         rows.nodes.Add({item, parentNode, static_cast<std::uint32_t>(siblings.size()), rows.texts.Add(text), {}});
     rows.nodes[parentNode].children.push_back(node);
-    rows.items.Set(item, node);
+    rows.items.At(item) = node;
 
     const bool firstChild = parentNode != 0 && rows.nodes[parentNode].children.size() == 1;
     if (notice == RowNotice::ExpanderOnly && !firstChild) {
@@ -335,7 +290,7 @@ bool FindItemRow(GtkTreeModel* model, TreeItem item, GtkTreeIter* row) {
         return false;
     }
     Rows& rows = RowsOf(model);
-    return SetIter(rows, row, item != 0 ? rows.items.Find(item) : 0);
+    return SetIter(rows, row, item != 0 ? NodeOfItem(rows, item) : 0);
 }
 
 }  // namespace toolkit_gtk
