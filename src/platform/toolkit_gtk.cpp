@@ -10,6 +10,7 @@
 #include "platform/internal/toolkit_browser_gtk.h"
 #include "platform/internal/toolkit_events_gtk.h"
 #include "platform/internal/toolkit_queue_gtk.h"
+#include "platform/internal/toolkit_tree_gtk.h"
 #include "platform/internal/toolkit_units_gtk.h"
 #include "platform/internal/toolkit_windows_gtk.h"
 #include "platform/toolkit.h"
@@ -50,10 +51,11 @@ void StartWebKitEarly() {
     g_object_unref(view);
 }
 
-// Starts GTK and, when windows to come hold browser views, WebKit.
+// Starts GTK and, when windows to come hold browser views, WebKit; loads what a tree draws first.
 void StartToolkit() {
     EnsureToolkit();
     StartWebKitEarly();
+    LoadExpanderIcons();
 }
 
 gboolean ReleaseUnloadedWindows(gpointer) {

@@ -14,9 +14,8 @@ GQuark CurrentItemQuark() {
     return quark;
 }
 
-// The expander arrows are symbolic icons of the theme, loaded (and their SVG loader with them) when
-// the first one is drawn. Loading them while the window is built keeps that work, some 30 ms, out of
-// the first frame of a tree load.
+}  // namespace
+
 void LoadExpanderIcons() {
     static bool loaded = false;
     if (loaded) {
@@ -29,8 +28,6 @@ void LoadExpanderIcons() {
                                                             GTK_ICON_LOOKUP_FORCE_SYMBOLIC, nullptr));
     }
 }
-
-}  // namespace
 
 void PrepareTree(WindowState& state, std::uint32_t unitId, GtkTreeView* view) {
     TreeUi& tree = state.trees[unitId];
