@@ -11,8 +11,9 @@
 // For a UTF-8 code page the text is made in one pass, byte for byte as Utf8ToAnsiThroughUtf16 makes it.
 std::string Utf8ToAnsi(std::string& utf8Bytes, unsigned codePage = SystemCodePage);
 
-// The same conversion of bytes the caller gives up. For a UTF-8 code page, bytes with nothing to
-// replace become the text in place: cut at their first zero byte, never copied.
+// The same conversion of bytes the caller gives up (no zero byte is appended: nobody sees them
+// again). For a UTF-8 code page, bytes with nothing to replace become the text in place, cut at
+// their first zero byte, never copied.
 std::string Utf8ToAnsi(std::string&& utf8Bytes, unsigned codePage = SystemCodePage);
 
 // The conversion in its two steps: the UTF-8 bytes, their appended zero byte included, to UTF-16
