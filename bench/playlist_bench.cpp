@@ -1,10 +1,20 @@
-// The playlist load at the Catalogue's full size (100 categories of 500 entries, about 7 MB):
-// reading, converting and parsing alone, against xmllint checking the same file; and the whole load
-// into the shown tree of a real MainWindow, with how long the main loop was kept from running and
-// what the load adds to the resident memory. The second needs a display.
+// The playlist on the program's real path, in fresh processes, each figure given as the minimum,
+// median and maximum of its runs:
+// - the loader's parse as a whole process (playlist_parse_run) against `xmllint --noout` on the
+//   same file, run in pairs, as the ratio of their wall-clock times;
+// - MainWindow's first open in a fresh process (playlist_first_open), first with no window before it
+//   and then after LoginWindow, each run paired with one that has no KXN.xml beside it: the time
+//   until all 50,000 items are shown, the longest main-loop stall (LoadWindow itself included, and
+//   once it has returned), and the resident memory the load adds over its pair;
+// - the peak memory of both with a playlist of 100 MB, against the file's size.
+// The file is the generated one of 100 categories of 500 entries (6.75 MB). Needs an X display
+// (xvfb-run). CHENGLAN_BENCH_RUNS sets the number of runs (15 unless given).
 
 #include <benchmark/benchmark.h>
-#include <glib.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,212 +22,227 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <optional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
-#include "app/window_layouts.h"
-#include "core/main_window_units.h"
-#include "core/playlist_loader.h"
-#include "core/playlist_parse.h"
-#include "core/playlist_text.h"
-#include "support/playlist_generator.h"
 #include "platform/files.h"
-#include "platform/folders.h"
-#include "platform/regex.h"
-#include "platform/testing/toolkit_testing.h"
-#include "platform/toolkit.h"
+#include "support/playlist_generator.h"
+
+extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::string& PlaylistPath() {
-    static const std::string path = [] {
-        std::string file = (std::filesystem::temp_directory_path() / "chenglan-bench-KXN.xml").string();
-        WriteWholeFile(file, GeneratePlaylist(100, 500));
-        return file;
-    }();
-    return path;
+int Runs() {
+    const char* given = std::getenv("CHENGLAN_BENCH_RUNS");
+    const int runs = given != nullptr ? std::atoi(given) : 15;
+    return runs > 0 ? runs : 15;
 }
 
-// The loader's work without the window: read, convert, find blocks and entries, store both texts
-// of every entry in its Catalogue cell.
-long long ParseAndStore(const std::string& path) {
-    std::string bytes = ReadWholeFile(path);
-    const std::string text = Utf8ToAnsi(bytes);
-    Regex categoryRegex;
-    categoryRegex.Compile(CategoryPattern);
-    long long stored = 0;
-    long long categoryNumber = 0;
-    for (const RegexMatch& block : categoryRegex.FindAllMatches(text)) {
-        const std::string_view categoryBlock = GetSubMatchText(block, text, 1);
-        benchmark::DoNotOptimize(CategoryName(categoryBlock));
-        ++categoryNumber;
-        Regex entryRegex;
-        entryRegex.Compile(EntryPattern);
-        long long entryNumber = 0;
-        for (const RegexMatch& entry : entryRegex.FindAllMatches(categoryBlock)) {
-            const std::string_view entryText = GetSubMatchText(entry, categoryBlock, 1);
-            if (CatalogueEntry* cell = CatalogueAt(categoryNumber, ++entryNumber)) {
-                cell->title = MarkerValue(entryText, TitleMarker);
-                cell->videoAddress = MarkerValue(entryText, AddressMarker);
-                ++stored;
-            }
-        }
+struct ChildRun {
+    bool ok = false;
+    double milliseconds = 0;
+    double peakMegabytes = 0;                // the child's highest resident memory
+    std::map<std::string, double> measures;  // its "name=value" output
+};
+
+// Runs a program to its end, its standard output read as "name=value" measures when asked for and
+// dropped otherwise; the time is from before the start to after the end, the whole process.
+ChildRun RunChild(const std::vector<std::string>& arguments, bool readMeasures) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (readMeasures) {
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     }
-    return stored;
+    ChildRun run;
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string output;
+    char chunk[4096];
+    for (ssize_t got; spawned == 0 && (got = read(out[0], chunk, sizeof chunk)) > 0;) output.append(chunk, got);
+    close(out[0]);
+    if (spawned != 0) return {};
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return {};
+    run.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::istringstream words(output);
+    for (std::string word; words >> word;) {
+        const std::size_t equals = word.find('=');
+        if (equals != std::string::npos) run.measures[word.substr(0, equals)] = std::atof(word.c_str() + equals + 1);
+    }
+    return run;
+}
+
+// Sets the counters name_min, name_med and name_max, and says them on standard error as one line
+// "group: name min / median / max (n runs)", easier to read than the counters' long row.
+void Report(benchmark::State& state, const std::string& group, const std::string& name, std::vector<double> values) {
+    if (values.empty()) return;
+    std::sort(values.begin(), values.end());
+    state.counters[name + "_min"] = values.front();
+    state.counters[name + "_med"] = values[values.size() / 2];
+    state.counters[name + "_max"] = values.back();
+    std::fprintf(stderr, "%s: %s %.2f / %.2f / %.2f (%zu runs)\n", group.c_str(), name.c_str(), values.front(),
+                 values[values.size() / 2], values.back(), values.size());
 }
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
-double XmllintMilliseconds(const std::string& path) {
-    const std::string command = "xmllint --noout '" + path + "'";
-    std::vector<double> runs;
-    for (int i = 0; i < 7; ++i) {
-        auto start = Clock::now();
-        if (std::system(command.c_str()) != 0) return 0;
-        runs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    return Median(runs);
+std::string ScratchPlaylist(const char* name, int categories) {
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    WriteWholeFile(path, GeneratePlaylist(categories, 500));
+    return path;
 }
 
-void BM_ParseAndConvert(benchmark::State& state) {
-    const std::string& path = PlaylistPath();
-    InitCatalogue();
-    std::vector<double> runs;
+// About 100 MB: 1,481 categories of 500 entries, of which the Catalogue holds the first 100.
+constexpr int HundredMegabyteCategories = 1481;
+
+void BM_ParseProcessAgainstXmllint(benchmark::State& state) {
+    const std::string group = "parse process";
+    const std::string path = ScratchPlaylist("chenglan-bench-KXN.xml", 100);
+    const std::vector<std::string> ours{PLAYLIST_PARSE_RUN, path};
+    const std::vector<std::string> xmllint{"xmllint", "--noout", path};
+    std::vector<double> ratios, ourTimes, xmllintTimes;
     for (auto _ : state) {
-        auto start = Clock::now();
-        benchmark::DoNotOptimize(ParseAndStore(path));
-        runs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    FreeCatalogue();
-    const double xmllint = XmllintMilliseconds(path);
-    const double ours = Median(runs);
-    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
-    state.counters["median_ms"] = ours;
-    state.counters["xmllint_ms"] = xmllint;
-    state.counters["ratio_to_xmllint"] = xmllint > 0 ? ours / xmllint : 0;
-}
-BENCHMARK(BM_ParseAndConvert)->Unit(benchmark::kMillisecond)->Iterations(20);
-
-double ResidentMegabytes() {
-    std::ifstream statm("/proc/self/statm");
-    long long size = 0;
-    long long resident = 0;
-    statm >> size >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-// Measures the gaps between runs of a high-priority 1 ms timer: a gap well above 1 ms is time in
-// which the main loop could not run.
-class StallMeter {
-public:
-    StallMeter() { m_source = g_timeout_add_full(G_PRIORITY_HIGH, 1, Tick, this, nullptr); }
-    ~StallMeter() { g_source_remove(m_source); }
-    double LongestMilliseconds() const { return m_longest; }
-
-private:
-    static gboolean Tick(gpointer data) {
-        auto* meter = static_cast<StallMeter*>(data);
-        const auto now = Clock::now();
-        if (meter->m_last) {
-            meter->m_longest = std::max(meter->m_longest,
-                                        std::chrono::duration<double, std::milli>(now - *meter->m_last).count());
+        RunChild(ours, false);  // both read the file from the page cache from here on
+        RunChild(xmllint, false);
+        for (int i = 0; i < Runs(); ++i) {
+            // Each pair in turn starts with the other, so neither always runs on a warmer machine.
+            const bool oursFirst = i % 2 == 0;
+            const ChildRun first = RunChild(oursFirst ? ours : xmllint, false);
+            const ChildRun second = RunChild(oursFirst ? xmllint : ours, false);
+            if (!first.ok || !second.ok) {
+                state.SkipWithError("a parse process failed");
+                break;
+            }
+            const ChildRun& ourRun = oursFirst ? first : second;
+            const ChildRun& theirRun = oursFirst ? second : first;
+            ourTimes.push_back(ourRun.milliseconds);
+            xmllintTimes.push_back(theirRun.milliseconds);
+            ratios.push_back(ourRun.milliseconds / theirRun.milliseconds);
         }
-        meter->m_last = now;
-        return G_SOURCE_CONTINUE;
+        state.SetIterationTime(Median(ourTimes) / 1000.0);
     }
+    std::filesystem::remove(path);
+    state.counters["bytes"] = static_cast<double>(GeneratePlaylist(100, 500).size());
+    Report(state, group, "ratio", ratios);
+    Report(state, group, "parse_ms", ourTimes);
+    Report(state, group, "xmllint_ms", xmllintTimes);
+}
+BENCHMARK(BM_ParseProcessAgainstXmllint)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
-    guint m_source = 0;
-    std::optional<Clock::time_point> m_last;
-    double m_longest = 0;
-};
-
-bool WholePlaylistShown() {
-    if (toolkit_testing::ShownChildCount(CatalogueTree, 0) != 100) return false;
-    const TreeItem last = toolkit_testing::ShownChild(CatalogueTree, 0, 99);
-    return toolkit_testing::ShownChildCount(CatalogueTree, last) == 500;
+// The playlist's place beside the runner: the runner is its own program directory.
+std::string BesideRunner() {
+    return (std::filesystem::path(PLAYLIST_FIRST_OPEN).parent_path() / "KXN.xml").string();
 }
 
-void OpenMainWindowWithoutOutsideHosts() {
-    for (const char* host : {"CHENGLAN_MAIN_HOST", "CHENGLAN_VIDEO_SITE_HOST", "CHENGLAN_MENU_HOST", "CHENGLAN_PARSE_HOST"}) {
-        setenv(host, "127.0.0.1:9", 1);
-    }
-    RegisterBuiltInWindowLayouts();
-    LoadWindow(MainWindow, WindowMode::Ordinary);
+std::vector<std::string> RunnerArguments(bool afterLogin) {
+    std::vector<std::string> arguments{PLAYLIST_FIRST_OPEN};
+    if (afterLogin) arguments.push_back("--after-login");
+    return arguments;
 }
 
-// Lets the window settle (first drawing, the views' failed loads) before memory is read.
-void Settle() {
-    const auto until = Clock::now() + std::chrono::seconds(2);
-    toolkit_testing::RunUntil([&] { return Clock::now() >= until; }, std::chrono::seconds(3));
-}
-
-void CloseMainWindow() {
-    UnloadWindow(MainWindow);
-    toolkit_testing::RunUntil([] { return !WindowExists(MainWindow); });
-    StopPlaylistLoader();
-}
-
-// The load as the program runs it: the created event of MainWindow starts the loader on KXN.xml
-// beside the program. First an idle MainWindow without a playlist, for the memory it takes alone.
-void BM_LoadIntoShownTree(benchmark::State& state) {
-    const std::string playlist = ProgramDirectory() + "/" + std::string(PlaylistFileName);
-    std::filesystem::remove(playlist);
-    InitCatalogue();
-    OpenMainWindowWithoutOutsideHosts();
-    Settle();
-    const double idle = ResidentMegabytes();
-    CloseMainWindow();
-    WriteWholeFile(playlist, GeneratePlaylist(100, 500));
-
-    double shown = 0;
-    double longestStall = 0;
+// Arg 0: MainWindow as the first window of a fresh process; arg 1: after LoginWindow.
+void BM_FirstOpen(benchmark::State& state) {
+    const bool afterLogin = state.range(0) == 1;
+    const std::string group = afterLogin ? "first open after LoginWindow" : "first open, no window before";
+    const std::string playlist = GeneratePlaylist(100, 500);
+    std::vector<double> shown, loaded, stall, stallAt, framesStall, created, start, added, idleStall, idleFramesStall;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        OpenMainWindowWithoutOutsideHosts();
-        const auto created = Clock::now();
-        StallMeter meter;
-        // When the loader thread has handed over its last item, and when the tree shows it.
-        std::optional<Clock::time_point> handedOver;
-        const bool whole = toolkit_testing::RunUntil(
-            [&] {
-                if (!handedOver && ReadProperty(CategoryProgressBar, NumberProperty::Position) == 100) {
-                    handedOver = Clock::now();
-                }
-                return WholePlaylistShown();
-            },
-            std::chrono::seconds(60));
-        if (!whole) {
-            state.SkipWithError("the playlist was not shown within a minute");
-            break;
+        for (int i = 0; i < Runs(); ++i) {
+            std::filesystem::remove(BesideRunner());
+            const ChildRun idle = RunChild(RunnerArguments(afterLogin), true);
+            WriteWholeFile(BesideRunner(), playlist);
+            const ChildRun load = RunChild(RunnerArguments(afterLogin), true);
+            if (!idle.ok || !load.ok) {
+                state.SkipWithError("a first open failed");
+                break;
+            }
+            shown.push_back(load.measures.at("shown") - load.measures.at("created"));
+            loaded.push_back(load.measures.at("loaded") - load.measures.at("created"));
+            created.push_back(load.measures.at("created"));
+            start.push_back(load.measures.at("start"));
+            stall.push_back(load.measures.at("stall"));
+            stallAt.push_back(load.measures.at("stall_at"));
+            framesStall.push_back(load.measures.at("frames_stall"));
+            idleStall.push_back(idle.measures.at("stall"));
+            idleFramesStall.push_back(idle.measures.at("frames_stall"));
+            added.push_back(load.measures.at("rss_mb") - idle.measures.at("rss_mb"));
         }
-        const auto done = Clock::now();
-        state.counters["loader_done_ms"] = std::chrono::duration<double, std::milli>(*handedOver - created).count();
-        shown = std::chrono::duration<double, std::milli>(done - created).count();
-        longestStall = meter.LongestMilliseconds();
-        state.SetIterationTime(std::chrono::duration<double>(done - start).count());
-        state.counters["create_ms"] = std::chrono::duration<double, std::milli>(created - start).count();
+        state.SetIterationTime(Median(shown) / 1000.0);
     }
-    Settle();
-    const double loaded = ResidentMegabytes();
-    CloseMainWindow();
-    FreeCatalogue();
-    std::filesystem::remove(playlist);
-    state.counters["shown_after_created_ms"] = shown;
-    state.counters["longest_stall_ms"] = longestStall;
-    state.counters["rss_idle_MB"] = idle;
-    state.counters["rss_loaded_MB"] = loaded;
-    state.counters["rss_added_MB"] = loaded - idle;
+    std::filesystem::remove(BesideRunner());
+    Report(state, group, "shown_after_created_ms", shown);
+    Report(state, group, "loader_done_after_created_ms", loaded);
+    Report(state, group, "toolkit_start_ms", start);
+    Report(state, group, "create_ms", created);
+    Report(state, group, "longest_stall_ms", stall);
+    Report(state, group, "stall_at_ms", stallAt);
+    Report(state, group, "frames_stall_ms", framesStall);
+    Report(state, group, "no_playlist_stall_ms", idleStall);
+    Report(state, group, "no_playlist_frames_stall_ms", idleFramesStall);
+    Report(state, group, "rss_added_MB", added);
 }
-BENCHMARK(BM_LoadIntoShownTree)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_FirstOpen)->ArgName("after_login")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// Peak memory with a 100 MB playlist: the parse process's peak against the file's size, and what
+// MainWindow's first open peaks at above its pair without a playlist.
+void BM_PeakMemory100MB(benchmark::State& state) {
+    const std::string group = "100 MB playlist";
+    const std::string path = ScratchPlaylist("chenglan-bench-100MB-KXN.xml", HundredMegabyteCategories);
+    const double fileMegabytes = static_cast<double>(std::filesystem::file_size(path)) / (1024.0 * 1024.0);
+    const int runs = std::max(3, Runs() / 5);
+    std::vector<double> parsePeak, openAdded;
+    for (auto _ : state) {
+        for (int i = 0; i < runs; ++i) {
+            const ChildRun parse = RunChild({PLAYLIST_PARSE_RUN, path}, false);
+            std::filesystem::remove(BesideRunner());
+            const ChildRun idle = RunChild(RunnerArguments(false), true);
+            std::filesystem::copy_file(path, BesideRunner());
+            const ChildRun load = RunChild(RunnerArguments(false), true);
+            if (!parse.ok || !idle.ok || !load.ok) {
+                state.SkipWithError("a run with the 100 MB playlist failed");
+                break;
+            }
+            parsePeak.push_back(parse.peakMegabytes / fileMegabytes);
+            openAdded.push_back((load.measures.at("peak_mb") - idle.measures.at("peak_mb")) / fileMegabytes);
+        }
+    }
+    std::filesystem::remove(BesideRunner());
+    std::filesystem::remove(path);
+    state.counters["file_MB"] = fileMegabytes;
+    Report(state, group, "parse_peak_x_file", parsePeak);
+    Report(state, group, "open_peak_added_x_file", openAdded);
+}
+BENCHMARK(BM_PeakMemory100MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        std::fputs("playlist_bench needs an X display; run it under xvfb-run\n", stderr);
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -70,9 +70,9 @@ void LoadPlaylist() {
 }
 
 void LoadPlaylistFile(const std::string& path) {
-    std::string bytes = ReadWholeFile(path);
-    const std::string text = Utf8ToAnsi(bytes);
-    bytes = {};
+    // The file's bytes are handed to the conversion, whose text keeps their storage when there is
+    // nothing in them to replace: a playlist of several megabytes is held once, not twice.
+    const std::string text = Utf8ToAnsi(ReadWholeFile(path));
     Regex categoryRegex;
     if (!categoryRegex.Compile(CategoryPattern)) return;
     const std::vector<RegexMatch> blocks = categoryRegex.FindAllMatches(text);

@@ -2,8 +2,30 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string_view>
+#include <utility>
+
+// The round trip through UTF-16 from UTF-8 to UTF-8 changes nothing but what it replaces, so for the
+// system code page (UTF-8) one pass gives the same bytes: without a UTF-16 buffer of twice the text's
+// size and a text buffer as large again, and without converting what follows the first zero byte.
 
 std::string Utf8ToAnsi(std::string& utf8Bytes, unsigned codePage) {
+    if (!IsUtf8CodePage(codePage)) {
+        return Utf8ToAnsiThroughUtf16(utf8Bytes, codePage);
+    }
+    utf8Bytes.push_back('\0');
+    return WellFormedUtf8(std::string_view(utf8Bytes));
+}
+
+std::string Utf8ToAnsi(std::string&& utf8Bytes, unsigned codePage) {
+    if (!IsUtf8CodePage(codePage)) {
+        return Utf8ToAnsiThroughUtf16(utf8Bytes, codePage);
+    }
+    // The appended zero byte would end the text where it ends anyway, and nobody sees the bytes again.
+    return WellFormedUtf8(std::move(utf8Bytes));
+}
+
+std::string Utf8ToAnsiThroughUtf16(std::string& utf8Bytes, unsigned codePage) {
     utf8Bytes.push_back('\0');
     const auto length = static_cast<std::ptrdiff_t>(utf8Bytes.size());
     std::ptrdiff_t units = MultiByteToWideChar(Utf8CodePage, utf8Bytes.data(), length, nullptr, 0);

@@ -5,6 +5,8 @@
 // U+FFFD, and a character that has no form in the target code page becomes '?'.
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 // Code page numbers as Windows names them.
 inline constexpr unsigned SystemCodePage = 0;  // CP_ACP; the system code page here is UTF-8
@@ -26,3 +28,14 @@ std::ptrdiff_t MultiByteToWideChar(unsigned codePage, const char* input, std::pt
 // needed is returned; otherwise the number of bytes written. Gives 0 in the same cases as above.
 std::ptrdiff_t WideCharToMultiByte(unsigned codePage, const char16_t* input, std::ptrdiff_t inputLength,
                                    char* output, std::ptrdiff_t outputSize);
+
+// Whether text of the code page is UTF-8: the system code page and 65001.
+bool IsUtf8CodePage(unsigned codePage);
+
+// The UTF-8 bytes up to, not including, their first zero byte, with each maximal ill-formed part
+// replaced by U+FFFD as MultiByteToWideChar replaces it and every other byte as it stands: byte for
+// byte what converting them to UTF-16 and back to UTF-8 gives, in one pass, without the UTF-16 units.
+std::string WellFormedUtf8(std::string_view utf8Bytes);
+// The same for bytes the caller gives up: when nothing in them needs replacing, the result is the
+// bytes themselves, cut at their first zero byte, their storage kept rather than copied.
+std::string WellFormedUtf8(std::string&& utf8Bytes);

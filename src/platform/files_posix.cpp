@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +31,19 @@ long long ReadInto(int fd, char* buffer, std::size_t size) {
         filled += static_cast<std::size_t>(got);
     }
     return static_cast<long long>(filled);
+}
+
+// Makes the pages of a buffer about to be filled present in one call. Left to themselves, they would
+// come one page fault at a time as the read first touches them, and page faults are what a buffer
+// of megabytes mostly costs. Where the call is not known (kernels before 5.14), nothing changes.
+void PopulateForWriting(char* buffer, std::size_t size) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer);
+    const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (start + size) & ~(page - 1);
+    if (end > first) {
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+    }
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -136,6 +150,7 @@ std::string ReadWholeFile(const std::string& path) noexcept {
         std::string bytes;
         const auto size = static_cast<std::size_t>(info.st_size);
         bytes.reserve(size + 1);
+        PopulateForWriting(bytes.data(), size + 1);
         bytes.resize(size);
         const long long got = ReadInto(file.Get(), bytes.data(), size);
         if (got < 0) return {};

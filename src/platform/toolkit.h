@@ -2,6 +2,9 @@
 // The window toolkit: windows built from the built-in layouts, their units, events and the message loop.
 // Every call comes from the UI thread, except AddTreeItem and the progress-bar writes of WriteProperty,
 // which any thread may make; the toolkit applies those on the UI thread in the order they were made.
+// A thread other than the UI thread hands its changes over in batches: other threads, and the
+// screen, get them once it has made a couple of thousand, or held the oldest for a few milliseconds,
+// or reads a tree item or a progress value, or ends. The thread itself reads its own at once.
 
 #include <cstdint>
 #include <optional>
@@ -94,7 +97,8 @@ void LoadWindow(WindowRef window, WindowMode mode);
 void UnloadWindow(WindowRef window);
 // Dispatches events while any window is open; returns when none is left.
 void RunMessageLoop();
-// False when the window is not open or either identifier is zero. Safe from any thread.
+// False when the window is not open or either identifier is zero. Safe from any thread, and cheap
+// enough to ask before every change of a long load: it takes no lock until a window opens or closes.
 bool WindowExists(WindowRef window);
 // The native handle of a window or a browser view; 0 when it does not exist.
 NativeHandle GetWindowHandle(UnitRef unit);
@@ -117,10 +121,11 @@ void ShowMessageBox(std::string_view text, int flags);
 // window is ignored.
 void SetTransparency(NativeHandle window, int alpha);
 
-// Appends an item to a tree and returns it at once, usable as a parent straight away (and its
-// parent, value and text readable at once). Any thread. Returns 0 and adds nothing when the tree's
-// window is not open or the parent is not an item of that tree. A text that is not valid UTF-8 is
-// shown with U+FFFD in place of the bad bytes; GetItemText gives back the bytes as given.
+// Appends an item to a tree and returns it at once, usable as a parent straight away and its parent,
+// value and text readable at once by the thread that added it (by other threads once it is handed
+// over, see above). Any thread. Returns 0 and adds nothing when the tree's window is not open or the
+// parent is not an item of that tree. A text that is not valid UTF-8 is shown with U+FFFD in place
+// of the bad bytes; GetItemText gives back the bytes as given.
 TreeItem AddTreeItem(UnitRef tree, TreeItem parent, std::string_view text, std::int64_t value);
 // The parent of an item; 0 for a top-level item or an unknown one.
 TreeItem GetParentItem(UnitRef tree, TreeItem item);

@@ -2,6 +2,7 @@
 // message loop and the small services around them. The top of the toolkit: it calls the pieces
 // below it and none of them calls back.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/internal/toolkit_browser_gtk.h"
 #include "platform/internal/toolkit_events_gtk.h"
 #include "platform/internal/toolkit_queue_gtk.h"
+#include "platform/internal/toolkit_tree_gtk.h"
 #include "platform/internal/toolkit_units_gtk.h"
 #include "platform/internal/toolkit_windows_gtk.h"
 #include "platform/toolkit.h"
@@ -28,6 +30,33 @@ std::uint64_t nextOpeningOrder = 1;
 // Every layout of this program stores its windows at 50, 50 of the screen.
 constexpr int StoredWindowLeft = 50;
 constexpr int StoredWindowTop = 50;
+
+// The first web view of a process makes WebKit set up, on the UI thread, what all its views share:
+// its default web context, and with it a GL context on the display (GDK's GLX through Mesa: the
+// driver loaded and its configuration parsed) and WebKit's own style sheets; some 30 to 50 ms here,
+// against under a millisecond for every view after it. Done inside a window's building, that is a
+// stall before its first frame. So when any registered layout holds browser views, the toolkit's
+// start does it instead, with a view made and dropped before any window is on screen. Each view
+// still starts its own web process when its page loads (a fork of this process, 1 to 5 ms).
+void StartWebKitEarly() {
+    static bool started = false;
+    if (started || std::none_of(registeredLayouts.begin(), registeredLayouts.end(),
+                                [](const auto& entry) { return !entry.second.storedAddresses.empty(); })) {
+        return;
+    }
+    started = true;
+    GtkWidget* view = webkit_web_view_new();
+    g_object_ref_sink(view);
+    gtk_widget_destroy(view);
+    g_object_unref(view);
+}
+
+// Starts GTK and, when windows to come hold browser views, WebKit; loads what a tree draws first.
+void StartToolkit() {
+    EnsureToolkit();
+    StartWebKitEarly();
+    LoadExpanderIcons();
+}
 
 gboolean ReleaseUnloadedWindows(gpointer) {
     releaseSource = 0;
@@ -139,7 +168,7 @@ void LoadFirstWindow(WindowRef window) {
 }
 
 void LoadWindow(WindowRef window, WindowMode mode) {
-    EnsureToolkit();
+    StartToolkit();
     auto registered = registeredLayouts.find(window.windowId);
     if (registered == registeredLayouts.end() || WindowOf(registered->second).windowUnitId != window.windowUnitId) {
         FailLoudly("no layout is registered for window " + UnitIdText(window.windowId) + " (window unit " +
@@ -239,7 +268,7 @@ void PopupMenu(WindowRef window, UnitRef menu) {
 }
 
 void ProcessEvents() {
-    EnsureToolkit();
+    StartToolkit();
     // Bounded, so that a busy source (a long tree load) cannot keep the caller here.
     const gint64 deadline = g_get_monotonic_time() + 50 * 1000;
     while (g_main_context_pending(nullptr) && g_get_monotonic_time() < deadline) {
@@ -248,7 +277,7 @@ void ProcessEvents() {
 }
 
 void Delay(int milliseconds) {
-    EnsureToolkit();
+    StartToolkit();
     if (milliseconds <= 0) {
         ProcessEvents();
         return;
@@ -267,7 +296,7 @@ void Delay(int milliseconds) {
 }
 
 void ShowMessageBox(std::string_view text, int flags) {
-    EnsureToolkit();
+    StartToolkit();
     // The icon bits of the flags: 0x10 error, 0x20 question, 0x30 warning, 0x40 information.
     GtkMessageType type = GTK_MESSAGE_OTHER;
     switch (flags & 0xF0) {

@@ -3,6 +3,7 @@
 // the window state.
 
 #include "platform/internal/toolkit_tree_gtk.h"
+#include "platform/internal/toolkit_tree_model_gtk.h"
 #include "platform/toolkit.h"
 
 namespace toolkit_gtk {
@@ -13,9 +14,8 @@ GQuark CurrentItemQuark() {
     return quark;
 }
 
-// The expander arrows are symbolic icons of the theme, loaded (and their SVG loader with them) when
-// the first one is drawn. Loading them while the window is built keeps that work, some 30 ms, out of
-// the first frame of a tree load.
+}  // namespace
+
 void LoadExpanderIcons() {
     static bool loaded = false;
     if (loaded) {
@@ -29,13 +29,11 @@ void LoadExpanderIcons() {
     }
 }
 
-}  // namespace
-
 void PrepareTree(WindowState& state, std::uint32_t unitId, GtkTreeView* view) {
     TreeUi& tree = state.trees[unitId];
     tree.view = view;
-    tree.store.Reset(gtk_tree_store_new(TreeColumnCount, G_TYPE_STRING, G_TYPE_UINT));
-    gtk_tree_view_set_model(view, GTK_TREE_MODEL(tree.store.Get()));
+    tree.model.Reset(NewItemTreeModel());
+    gtk_tree_view_set_model(view, tree.model.Get());
     if (gtk_tree_view_get_n_columns(view) == 0) {
         GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
         GtkTreeViewColumn* column =
@@ -89,11 +87,11 @@ void WriteCurrentItem(UnitRef tree, TreeItem item) {
     if (ui == window->trees.end()) {
         return;
     }
-    auto row = ui->second.rows.find(item);
-    if (row == ui->second.rows.end()) {
+    GtkTreeIter row;
+    if (!FindItemRow(ui->second.model.Get(), item, &row)) {
         return;
     }
-    GtkTreePath* path = gtk_tree_model_get_path(GTK_TREE_MODEL(ui->second.store.Get()), &row->second);
+    GtkTreePath* path = gtk_tree_model_get_path(ui->second.model.Get(), &row);
     gtk_tree_view_expand_to_path(ui->second.view, path);
     gtk_tree_view_set_cursor(ui->second.view, path, nullptr, FALSE);
     g_object_set_qdata(G_OBJECT(ui->second.view), CurrentItemQuark(), GUINT_TO_POINTER(item));

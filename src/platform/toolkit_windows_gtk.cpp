@@ -4,9 +4,11 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/internal/toolkit_windows_gtk.h"
 
@@ -18,6 +20,9 @@ std::unordered_map<std::uint32_t, std::shared_ptr<WindowState>> openWindows;
 
 constexpr int StoredBorder = 3;
 constexpr int StoredCaption = 22;
+
+// The thread that started the toolkit; other threads read it, so it is atomic.
+std::atomic<std::thread::id> uiThread;
 
 }  // namespace
 
@@ -48,6 +53,7 @@ void EnsureToolkit() {
     if (initialised) {
         return;
     }
+    uiThread.store(std::this_thread::get_id(), std::memory_order_release);
     if (!gtk_init_check(nullptr, nullptr)) {
         FailLoudly("cannot open the display (is DISPLAY set?)");
     }
@@ -74,6 +80,10 @@ void ClientSizeOf(GtkWindow* window, int storedWidth, int storedHeight, int* wid
     const StoredFrame frame = StoredFrameOf(window);
     *width = std::max(1, storedWidth - frame.width);
     *height = std::max(1, storedHeight - frame.height);
+}
+
+bool OnUiThread() {
+    return uiThread.load(std::memory_order_acquire) == std::this_thread::get_id();
 }
 
 void AddOpenWindow(std::shared_ptr<WindowState> state) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -37,11 +38,17 @@ const ConversionCase conversionCases[] = {
     {"invalid UTF-8 to GBK", "\xFF", GbkCodePage, "?"},
 };
 
+// Each case three ways: on bytes the caller keeps, on bytes it gives up, and in the two steps
+// through UTF-16 that the one pass of the UTF-8 code page stands in for.
 TEST(Utf8ToAnsiTest, ConvertsAsTheTableSays) {
     for (const auto& c : conversionCases) {
         std::string data = c.utf8;
         EXPECT_EQ(Utf8ToAnsi(data, c.codePage), c.expected) << c.name;
         EXPECT_EQ(data, c.utf8 + '\0') << c.name << ": the caller's data gains one zero byte";
+        EXPECT_EQ(Utf8ToAnsi(std::string(c.utf8), c.codePage), c.expected) << c.name << ", bytes given up";
+        std::string reference = c.utf8;
+        EXPECT_EQ(Utf8ToAnsiThroughUtf16(reference, c.codePage), c.expected) << c.name << ", two steps";
+        EXPECT_EQ(reference, c.utf8 + '\0') << c.name << ", two steps";
     }
 }
 
@@ -51,6 +58,31 @@ TEST(Utf8ToAnsiTest, LongTextIsConvertedWhole) {
     for (int i = 0; i < 20'000; ++i) data += line;
     std::string expected = data;
     EXPECT_EQ(Utf8ToAnsi(data), expected);
+}
+
+// A playlist with nothing to replace is held once: the text given back is the file's bytes, in
+// the same storage. Bytes with something to replace, or a zero byte, still convert as they would.
+TEST(Utf8ToAnsiTest, BytesGivenUpBecomeTheTextInPlace) {
+    struct Case {
+        const char* name;
+        std::string utf8;
+        std::string expected;
+        bool sameStorage;
+    };
+    const std::string markup(4096, 'x');
+    const Case cases[] = {
+        {"well-formed", markup + "第一集", markup + "第一集", true},
+        {"zero byte", markup + "\0ab"s, markup, true},
+        {"ill-formed near the end", markup + "a\xFF", markup + "a\xEF\xBF\xBD", false},
+        {"ill-formed, then a zero byte", "\xE6\xBE" + markup + "\0\xFF"s, "\xEF\xBF\xBD" + markup, false},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = c.utf8;
+        const char* storage = bytes.data();
+        const std::string text = Utf8ToAnsi(std::move(bytes));
+        EXPECT_EQ(text, c.expected) << c.name;
+        EXPECT_EQ(text.data() == storage, c.sameStorage) << c.name;
+    }
 }
 
 TEST(WideToAnsiTest, StopsAtTheFirstZeroUnit) {

@@ -1,6 +1,7 @@
 // The playlist parse without the window: the conversion, both patterns and the two markers, on any
-// bytes. Checks the invariants the loader relies on, and that the patterns' substring search finds
-// what RE2 itself finds for the same patterns.
+// bytes. Checks the invariants the loader relies on, that the one-pass conversion gives what the two
+// steps through UTF-16 give, and that the patterns' substring search finds what RE2 itself finds for
+// the same patterns.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,19 +38,31 @@ void CheckAgainstRe2(const Regex& regex, const Regex& throughRe2, std::string_vi
     }
 }
 
+// The one-pass conversion of a UTF-8 code page, both for bytes the caller keeps and for bytes it
+// gives up, against the two steps through UTF-16 it stands in for; a code page that is not UTF-8
+// takes the two steps themselves.
+void CheckAgainstTwoSteps(const std::string& input, unsigned codePage) {
+    std::string reference = input;
+    const std::string expected = Utf8ToAnsiThroughUtf16(reference, codePage);
+    FUZZ_CHECK(reference == input + '\0');
+    std::string kept = input;
+    FUZZ_CHECK(Utf8ToAnsi(kept, codePage) == expected);
+    FUZZ_CHECK(kept == input + '\0');
+    FUZZ_CHECK(Utf8ToAnsi(std::string(input), codePage) == expected);
+    FUZZ_CHECK(expected.find('\0') == std::string::npos);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
+    for (unsigned codePage : {SystemCodePage, Utf8CodePage, GbkCodePage}) CheckAgainstTwoSteps(input, codePage);
     std::string bytes = input;
     const std::string text = Utf8ToAnsi(bytes);
-    FUZZ_CHECK(bytes == input + '\0');
-    FUZZ_CHECK(text.find('\0') == std::string::npos);
     // The result is valid UTF-8 with nothing left to replace: converting it again changes nothing.
     std::string again = text;
     FUZZ_CHECK(Utf8ToAnsi(again) == text);
-    std::string forGbk = input;
-    FUZZ_CHECK(Utf8ToAnsi(forGbk, GbkCodePage).find('\0') == std::string::npos);
+    FUZZ_CHECK(WellFormedUtf8(std::string_view(input)) == text);
 
     static const Regex categoryThroughRe2 = ThroughRe2(CategoryPattern);
     static const Regex entryThroughRe2 = ThroughRe2(EntryPattern);

@@ -9,6 +9,10 @@
 
 namespace toolkit_gtk {
 
+// Loads the theme's expander arrows (symbolic icons, and their SVG loader with them) once. Left to
+// the first arrow drawn, that work (3 to 30 ms) would land in the first frame of a tree load; a tree
+// being prepared makes sure of it, and the toolkit's start does it before any window is shown.
+void LoadExpanderIcons();
 // Gives a tree view of a window being built its model and column, and records it in the window's
 // state under its unit id.
 void PrepareTree(WindowState& state, std::uint32_t unitId, GtkTreeView* view);

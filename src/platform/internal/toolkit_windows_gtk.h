@@ -6,7 +6,6 @@
 #include <gtk/gtk.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,14 +16,12 @@
 
 namespace toolkit_gtk {
 
-// The UI-thread side of a tree unit: its model and the row of every item applied so far. The tree
-// and queue pieces fill it; it lives in its window's state, so it goes when the window's widgets go.
+// The UI-thread side of a tree unit: its view and the model of the rows of every item applied so
+// far (toolkit_tree_model_gtk.h). The tree and queue pieces fill it; it lives in its window's state,
+// so it goes when the window's widgets go.
 struct TreeUi {
     GtkTreeView* view = nullptr;
-    GObjectPtr<GtkTreeStore> store;
-    // Ordered rather than hashed: a hash table's rehash at tens of thousands of rows would stall
-    // the UI thread for milliseconds in one go.
-    std::map<TreeItem, GtkTreeIter> rows;
+    GObjectPtr<GtkTreeModel> model;
 };
 
 // One open window: the builder that owns its widgets and what the toolkit keeps about it.
@@ -51,11 +48,11 @@ struct StoredFrame {
     int height = 0;
 };
 
-// Model columns of every tree.
-enum TreeColumn : int { TreeColumnText = 0, TreeColumnItem = 1, TreeColumnCount = 2 };
-
-// Initialises GTK, the style sheet and the widget types the layouts name, once.
+// Initialises GTK, the style sheet and the widget types the layouts name, once, on the thread that
+// becomes the UI thread.
 void EnsureToolkit();
+// Whether the calling thread is the UI thread, the one that started the toolkit. Any thread.
+bool OnUiThread();
 // Prints the message and aborts: a layout that does not match its table is a fault of the build.
 [[noreturn]] void FailLoudly(const std::string& message);
 // The text as valid UTF-8: bytes that do not form UTF-8 become U+FFFD, none are dropped.

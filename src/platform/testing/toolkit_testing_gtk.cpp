@@ -3,6 +3,7 @@
 #include "platform/testing/toolkit_testing.h"
 
 #include "platform/internal/toolkit_queue_gtk.h"
+#include "platform/internal/toolkit_tree_model_gtk.h"
 #include "platform/internal/toolkit_windows_gtk.h"
 
 namespace toolkit_testing {
@@ -22,12 +23,7 @@ const TreeUi* TreeOf(UnitRef tree) {
 
 // The row of an item, or of the top level for item 0.
 bool RowOf(const TreeUi& tree, TreeItem item, GtkTreeIter* row) {
-    auto it = tree.rows.find(item);
-    if (it == tree.rows.end()) {
-        return false;
-    }
-    *row = it->second;
-    return true;
+    return toolkit_gtk::FindItemRow(tree.model.Get(), item, row);
 }
 
 }  // namespace
@@ -49,7 +45,7 @@ bool ActivateTreeItem(UnitRef tree, TreeItem item) {
     if (ui == nullptr || !RowOf(*ui, item, &row)) {
         return false;
     }
-    GtkTreePath* path = gtk_tree_model_get_path(GTK_TREE_MODEL(ui->store.Get()), &row);
+    GtkTreePath* path = gtk_tree_model_get_path(ui->model.Get(), &row);
     gtk_tree_view_expand_to_path(ui->view, path);
     gtk_tree_view_set_cursor(ui->view, path, nullptr, FALSE);
     gtk_tree_view_row_activated(ui->view, path, gtk_tree_view_get_column(ui->view, 0));
@@ -131,7 +127,7 @@ std::string ShownItemText(UnitRef tree, TreeItem item) {
         return {};
     }
     gchar* text = nullptr;
-    gtk_tree_model_get(GTK_TREE_MODEL(ui->store.Get()), &row, toolkit_gtk::TreeColumnText, &text, -1);
+    gtk_tree_model_get(ui->model.Get(), &row, toolkit_gtk::TreeColumnText, &text, -1);
     std::string shown = text != nullptr ? text : "";
     g_free(text);
     return shown;
@@ -144,7 +140,7 @@ TreeItem ShownChild(UnitRef tree, TreeItem parent, int index) {
     if (ui == nullptr || (parent != 0 && !RowOf(*ui, parent, &parentRow))) {
         return 0;
     }
-    GtkTreeModel* model = GTK_TREE_MODEL(ui->store.Get());
+    GtkTreeModel* model = ui->model.Get();
     if (!gtk_tree_model_iter_nth_child(model, &child, parent != 0 ? &parentRow : nullptr, index)) {
         return 0;
     }
@@ -159,7 +155,7 @@ int ShownChildCount(UnitRef tree, TreeItem parent) {
     if (ui == nullptr || (parent != 0 && !RowOf(*ui, parent, &parentRow))) {
         return 0;
     }
-    return gtk_tree_model_iter_n_children(GTK_TREE_MODEL(ui->store.Get()), parent != 0 ? &parentRow : nullptr);
+    return gtk_tree_model_iter_n_children(ui->model.Get(), parent != 0 ? &parentRow : nullptr);
 }
 
 }  // namespace toolkit_testing
