@@ -14,6 +14,10 @@ void OnSampleLinksClicked() {
     LoadWindow(SampleLinksWindow, WindowMode::Dialog);
 }
 
+std::string WebsiteLinkCaption() {
+    return "澄岚影匣官方网站：" + WebsiteAddress();
+}
+
 void OnWebsiteLinkClicked() {
     OpenInBrowser(WebsiteAddress());
 }

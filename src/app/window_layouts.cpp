@@ -37,6 +37,9 @@ constexpr std::array mainWindowEvents{
     EventBinding{ClassicBlueItem.unitId, UnitEvent::Chosen, OnSkinClassicBlueChosen},
     EventBinding{CoolBlackItem.unitId, UnitEvent::Chosen, OnSkinCoolBlackChosen},
 };
+constexpr std::array mainWindowCaptions{
+    StoredCaption{NowPlayingLabel.unitId, AuthorWebsiteLine},
+};
 constexpr std::array mainWindowAddresses{
     StoredAddress{StatsView.unitId, StatsPage},
     StoredAddress{PlayerView.unitId, HomePage},
@@ -58,7 +61,11 @@ constexpr std::array registerWindowEvents{
     EventBinding{ConfirmButton.unitId, UnitEvent::Clicked, OnRegisterConfirmClicked},
 };
 
-// The main window's two dialogs (accounts); only the usage notes' website line has a handler.
+// The main window's two dialogs (accounts); only the usage notes' website line has a handler, and a
+// caption that names the website's host.
+constexpr std::array helpWindowCaptions{
+    StoredCaption{WebsiteLinkLabel.unitId, WebsiteLinkCaption},
+};
 constexpr std::array helpWindowEvents{
     EventBinding{WebsiteLinkLabel.unitId, UnitEvent::LinkEvent, OnWebsiteLinkClicked},
 };
@@ -85,11 +92,13 @@ const std::array layouts{
         .units = MainWindowUnits,
         .events = mainWindowEvents,
         .storedAddresses = mainWindowAddresses,
+        .storedCaptions = mainWindowCaptions,
     },
     WindowLayout{
         .resourcePath = "/chenglan/ui/HelpWindow.ui",
         .units = HelpWindowUnits,
         .events = helpWindowEvents,
+        .storedCaptions = helpWindowCaptions,
     },
     WindowLayout{
         .resourcePath = "/chenglan/ui/SampleLinksWindow.ui",

@@ -72,6 +72,10 @@ std::string HomePage() {
     return MainHost();
 }
 
+std::string AuthorWebsiteLine() {
+    return "作者网站：" + MainHost();
+}
+
 std::string StatsPage() {
     return "http://" + VideoSiteHost() + "/1.html";
 }

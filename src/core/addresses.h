@@ -34,5 +34,9 @@ std::string AnnouncementUrl();
 // "http://" + video-site host, without a path: the product's website, opened in the browser.
 std::string WebsiteAddress();
 
+// NowPlayingLabel's line until the first playback: the website of the program's author, on the
+// product site's host.
+std::string AuthorWebsiteLine();
+
 // The text put before the chosen entry's title in the now-playing label.
 inline constexpr const char* NowPlayingPrefix = "开始播放：";

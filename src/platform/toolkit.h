@@ -65,14 +65,22 @@ struct StoredAddress {
     std::string (*address)();
 };
 
+// A caption that the program composes as its window is created, in place of the layout's own: a
+// text that names one of the configurable hosts, say.
+struct StoredCaption {
+    std::uint32_t unitId;
+    std::string (*caption)();
+};
+
 // A built-in window layout: the .ui resource with the geometry and texts, the declarations of its
-// units (units[0] is the window unit), the handlers bound to their events and the stored addresses
-// of its browser views.
+// units (units[0] is the window unit), the handlers bound to their events, the stored addresses of
+// its browser views and the captions composed for it.
 struct WindowLayout {
     std::string_view resourcePath;
     std::span<const Unit> units;
     std::span<const EventBinding> events = {};
     std::span<const StoredAddress> storedAddresses = {};
+    std::span<const StoredCaption> storedCaptions = {};
 };
 
 // The identifiers that name a layout's window; zeros for a layout without units.

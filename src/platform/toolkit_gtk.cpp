@@ -194,6 +194,13 @@ void LoadWindow(WindowRef window, WindowMode mode) {
     AddOpenWindow(state);
     PublishOpened(*state);
 
+    for (const StoredCaption& stored : layout.storedCaptions) {
+        if (state->units.find(stored.unitId) == state->units.end()) {
+            FailLoudly(std::string(layout.resourcePath) + ": unit " + UnitIdText(stored.unitId) +
+                       " has a stored caption but is not in the layout");
+        }
+        WriteProperty(UnitRef{window.windowId, stored.unitId}, TextProperty::Caption, stored.caption());
+    }
     // Stored addresses start loading before the created event, as the handlers expect.
     for (const StoredAddress& stored : layout.storedAddresses) {
         auto unit = state->units.find(stored.unitId);

@@ -176,13 +176,6 @@ const TextCase helpTexts[] = {
 };
 
 // The website address with the built-in host, which the stored website line names.
-std::string BuiltInWebsiteAddress() {
-    const std::string overridden = std::getenv("CHENGLAN_VIDEO_SITE_HOST");
-    unsetenv("CHENGLAN_VIDEO_SITE_HOST");
-    std::string address = WebsiteAddress();
-    setenv("CHENGLAN_VIDEO_SITE_HOST", overridden.c_str(), 1);
-    return address;
-}
 
 TEST_F(HelpDialogsTest, UsageNotesOpenModalWithTheirTextsInBoxesThatOnlyCopy) {
     ASSERT_TRUE(WhileOpen(HelpWindow, ChooseUsageNotes, [this] {
@@ -207,7 +200,8 @@ TEST_F(HelpDialogsTest, UsageNotesOpenModalWithTheirTextsInBoxesThatOnlyCopy) {
         // The website line: the product's name and its website, as a link.
         const std::string website = ReadProperty(WebsiteLinkLabel, TextProperty::Caption);
         EXPECT_NE(website.find("澄岚影匣"), std::string::npos) << website;
-        EXPECT_NE(website.find(BuiltInWebsiteAddress()), std::string::npos) << website;
+        // The host is the one the program uses (the test's), not the layout's placeholder.
+        EXPECT_EQ(website, "澄岚影匣官方网站：http://127.0.0.1:9");
         EXPECT_EQ(website.find('\n'), std::string::npos);
         EXPECT_TRUE(std::string(gtk_label_get_label(GTK_LABEL(UnitWidget(WebsiteLinkLabel)))).starts_with("<a href="));
 

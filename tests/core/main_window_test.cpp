@@ -293,7 +293,8 @@ const WindowLayout& MainWindowUnderTest() {
         bindings.push_back({UsageNotesItem.unitId, UnitEvent::Chosen, CountChosen<3>});
         return bindings;
     }();
-    static const WindowLayout layout{builtIn.resourcePath, builtIn.units, events, builtIn.storedAddresses};
+    static const WindowLayout layout{builtIn.resourcePath, builtIn.units, events, builtIn.storedAddresses,
+                                      builtIn.storedCaptions};
     return layout;
 }
 
@@ -362,6 +363,8 @@ TEST_F(MainWindowTest, CreationLoadsHomePageAndStatsPageWhileStatsViewStaysHidde
             << LoadedAddress(PlayerView);
         EXPECT_TRUE(WaitFor([] { return HasLoaded(StatsView, StatsPage()); })) << LoadedAddress(StatsView);
         EXPECT_FALSE(toolkit_testing::IsUnitVisible(StatsView)) << "opening " << opening;
+        // The now-playing line names the author's website on the host the program uses.
+        EXPECT_EQ(ReadProperty(NowPlayingLabel, TextProperty::Caption), "作者网站：" + MainHost());
         EXPECT_FALSE(gtk_widget_get_mapped(toolkit_testing::UnitWidget(StatsView))) << "opening " << opening;
         UnloadWindow(MainWindow);
         ProcessEvents();
