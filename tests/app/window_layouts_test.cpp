@@ -5,6 +5,7 @@
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
+#include <optional>
 #include <regex>
 #include <set>
 #include <span>
@@ -88,18 +89,46 @@ TEST_F(WindowLayoutsTest, EveryLayoutFileIdIsADeclaredUnitAndEveryUnitHasOne) {
     }
 }
 
-struct LoginUnitCase {
+// A unit as its window's table gives it: its kind, its place and size relative to its parent unit,
+// that parent, its text and whether the tab key stops on it. A row without a caption or a tab stop
+// leaves that unchecked.
+struct UnitCase {
     const char* name;
     std::uint32_t unitId;
     const char* type;
     Geometry geometry;
     const char* parent;
-    const char* caption;
-    bool tabStop;
+    const char* caption = nullptr;
+    std::optional<bool> tabStop = std::nullopt;
 };
 
+// Checks every unit of the open window against its row, and that it shows. A missing unit is a fatal
+// failure: call it inside ASSERT_NO_FATAL_FAILURE.
+void ExpectUnitsAsTabled(WindowRef window, const char* windowName, std::span<const UnitCase> table) {
+    SCOPED_TRACE(windowName);
+    std::vector<std::string> names{windowName};
+    for (const UnitCase& c : table) {
+        names.emplace_back(c.name);
+    }
+    for (const UnitCase& c : table) {
+        const UnitRef unit{window.windowId, c.unitId};
+        GtkWidget* widget = UnitWidget(unit);
+        ASSERT_NE(widget, nullptr) << c.name;
+        EXPECT_STREQ(G_OBJECT_TYPE_NAME(widget), c.type) << c.name;
+        EXPECT_EQ(GeometryOf(unit), c.geometry) << c.name;
+        EXPECT_EQ(ParentUnitName(unit, names), c.parent) << c.name;
+        if (c.caption != nullptr) {
+            EXPECT_EQ(ReadProperty(unit, TextProperty::Caption), c.caption) << c.name;
+        }
+        if (c.tabStop.has_value()) {
+            EXPECT_EQ(gtk_widget_get_can_focus(widget) != FALSE, *c.tabStop) << c.name;
+        }
+        EXPECT_TRUE(toolkit_testing::IsUnitVisible(unit)) << c.name;
+    }
+}
+
 // The login window's table: kinds, positions relative to the parent unit, sizes, texts, tab stops.
-const LoginUnitCase loginUnits[] = {
+const UnitCase loginUnits[] = {
     {"AdvertView", 0x16011BF6, "WebKitWebView", {-12, -17, 476, 113}, "AdvertFrame", "", true},
     {"AdvertFrame", 0x16011BF5, "GtkLayout", {0, 0, 445, 72}, "LoginBackground", "", false},
     {"LoginButton", 0x16011AD7, "GtkButton", {251, 208, 80, 24}, "LoginBackground", "登录", true},
@@ -131,21 +160,7 @@ TEST_F(WindowLayoutsTest, LoginWindowBuildsAsItsTableSays) {
     }
     EXPECT_EQ(ReadProperty(UnitRef{LoginWindowId, LoginWindowUnit.unitId}, NumberProperty::Top), 50);
 
-    std::vector<std::string> names{"LoginWindow"};
-    for (const LoginUnitCase& c : loginUnits) {
-        names.emplace_back(c.name);
-    }
-    for (const LoginUnitCase& c : loginUnits) {
-        const UnitRef unit{LoginWindowId, c.unitId};
-        GtkWidget* widget = UnitWidget(unit);
-        ASSERT_NE(widget, nullptr) << c.name;
-        EXPECT_STREQ(G_OBJECT_TYPE_NAME(widget), c.type) << c.name;
-        EXPECT_EQ(GeometryOf(unit), c.geometry) << c.name;
-        EXPECT_EQ(ParentUnitName(unit, names), c.parent) << c.name;
-        EXPECT_EQ(ReadProperty(unit, TextProperty::Caption), c.caption) << c.name;
-        EXPECT_EQ(gtk_widget_get_can_focus(widget) != FALSE, c.tabStop) << c.name;
-        EXPECT_TRUE(toolkit_testing::IsUnitVisible(unit)) << c.name;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectUnitsAsTabled(LoginWindow, "LoginWindow", loginUnits));
 
     // Password input shows "*" for every character; the account box shows what is typed.
     auto* password = GTK_ENTRY(UnitWidget({LoginWindowId, 0x16011AD4}));
@@ -308,25 +323,16 @@ TEST_F(WindowLayoutsTest, LoginWindowOpensInCoolBlackAndTheMenuSwitchesSkins) {
     FreeCatalogue();
 }
 
-struct RegisterUnitCase {
-    const char* name;
-    std::uint32_t unitId;
-    const char* type;
-    Geometry geometry;
-    const char* caption;
-    bool tabStop;
-};
-
 // The registration dialog's table; every unit's parent is the window.
-const RegisterUnitCase registerUnits[] = {
-    {"BackButton", 0x16011B45, "GtkButton", {160, 116, 64, 24}, "返回", true},
-    {"ConfirmButton", 0x16011B46, "GtkButton", {32, 116, 64, 24}, "确认", true},
-    {"RegQqLabel", 0x16011B47, "GtkLabel", {8, 84, 72, 24}, "常使用QQ：", false},
-    {"RegQqEdit", 0x16011B48, "GtkEntry", {80, 81, 160, 24}, "", true},
-    {"RegPasswordEdit", 0x16011B49, "GtkEntry", {80, 46, 160, 24}, "", true},
-    {"RegPasswordLabel", 0x16011B4A, "GtkLabel", {8, 49, 72, 24}, "登录密码：", false},
-    {"RegAccountLabel", 0x16011B4B, "GtkLabel", {8, 17, 72, 24}, "登录帐号：", false},
-    {"RegAccountEdit", 0x16011B4C, "GtkEntry", {80, 16, 160, 24}, "", true},
+const UnitCase registerUnits[] = {
+    {"BackButton", 0x16011B45, "GtkButton", {160, 116, 64, 24}, "RegisterWindow", "返回", true},
+    {"ConfirmButton", 0x16011B46, "GtkButton", {32, 116, 64, 24}, "RegisterWindow", "确认", true},
+    {"RegQqLabel", 0x16011B47, "GtkLabel", {8, 84, 72, 24}, "RegisterWindow", "常使用QQ：", false},
+    {"RegQqEdit", 0x16011B48, "GtkEntry", {80, 81, 160, 24}, "RegisterWindow", "", true},
+    {"RegPasswordEdit", 0x16011B49, "GtkEntry", {80, 46, 160, 24}, "RegisterWindow", "", true},
+    {"RegPasswordLabel", 0x16011B4A, "GtkLabel", {8, 49, 72, 24}, "RegisterWindow", "登录密码：", false},
+    {"RegAccountLabel", 0x16011B4B, "GtkLabel", {8, 17, 72, 24}, "RegisterWindow", "登录帐号：", false},
+    {"RegAccountEdit", 0x16011B4C, "GtkEntry", {80, 16, 160, 24}, "RegisterWindow", "", true},
 };
 
 TEST_F(WindowLayoutsTest, RegisterWindowBuildsAsItsTableSays) {
@@ -342,21 +348,7 @@ TEST_F(WindowLayoutsTest, RegisterWindowBuildsAsItsTableSays) {
     EXPECT_EQ(width, 268);
     EXPECT_EQ(height, 149);
 
-    std::vector<std::string> names{"RegisterWindow"};
-    for (const RegisterUnitCase& c : registerUnits) {
-        names.emplace_back(c.name);
-    }
-    for (const RegisterUnitCase& c : registerUnits) {
-        const UnitRef unit{RegisterWindowId, c.unitId};
-        GtkWidget* widget = UnitWidget(unit);
-        ASSERT_NE(widget, nullptr) << c.name;
-        EXPECT_STREQ(G_OBJECT_TYPE_NAME(widget), c.type) << c.name;
-        EXPECT_EQ(GeometryOf(unit), c.geometry) << c.name;
-        EXPECT_EQ(ParentUnitName(unit, names), "RegisterWindow") << c.name;
-        EXPECT_EQ(ReadProperty(unit, TextProperty::Caption), c.caption) << c.name;
-        EXPECT_EQ(gtk_widget_get_can_focus(widget) != FALSE, c.tabStop) << c.name;
-        EXPECT_TRUE(toolkit_testing::IsUnitVisible(unit)) << c.name;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectUnitsAsTabled(RegisterWindow, "RegisterWindow", registerUnits));
     // Only the password box hides what is typed, behind one "*" per character.
     auto* password = GTK_ENTRY(UnitWidget(RegPasswordEdit));
     EXPECT_FALSE(gtk_entry_get_visibility(password));
@@ -404,35 +396,29 @@ TEST_F(WindowLayoutsTest, ToastWindowIsItsShapeBoxAndLabelWithoutFrame) {
     }
 }
 
-struct DialogUnitCase {
-    const char* name;
-    std::uint32_t unitId;
-    const char* type;
-    Geometry geometry;
-};
-
 // The usage-notes dialog's table in its stored order: the website line (a link label), then the
-// topics from the bottom up, each a read-only one-line edit box and its plain label.
-const DialogUnitCase helpUnits[] = {
-    {"WebsiteLinkLabel", 0x16011BEB, "GtkLabel", {320, 287, 344, 40}},
-    {"FullScreenAnswerEdit", 0x16011BEA, "GtkEntry", {0, 248, 920, 32}},
-    {"FullScreenTopicLabel", 0x16011BE9, "GtkLabel", {0, 224, 128, 24}},
-    {"PlaybackFailureAnswerEdit", 0x16011BE8, "GtkEntry", {0, 192, 920, 32}},
-    {"PlaybackFailureTopicLabel", 0x16011BE7, "GtkLabel", {0, 168, 128, 24}},
-    {"PlaylistAddressAnswerEdit", 0x16011BE4, "GtkEntry", {0, 136, 920, 32}},
-    {"PlaylistAddressTopicLabel", 0x16011BE3, "GtkLabel", {0, 112, 128, 24}},
-    {"PlaylistEditingAnswerEdit", 0x16011BE2, "GtkEntry", {0, 80, 920, 32}},
-    {"PlaylistEditingTopicLabel", 0x16011BE1, "GtkLabel", {0, 56, 128, 24}},
-    {"AboutAnswerEdit", 0x16011BE0, "GtkEntry", {0, 24, 920, 32}},
-    {"AboutTopicLabel", 0x16011BDF, "GtkLabel", {0, 0, 128, 24}},
+// topics from the bottom up, each a read-only one-line edit box and its plain label. The boxes take
+// the focus, to select and copy from.
+const UnitCase helpUnits[] = {
+    {"WebsiteLinkLabel", 0x16011BEB, "GtkLabel", {320, 287, 344, 40}, "HelpWindow"},
+    {"FullScreenAnswerEdit", 0x16011BEA, "GtkEntry", {0, 248, 920, 32}, "HelpWindow", nullptr, true},
+    {"FullScreenTopicLabel", 0x16011BE9, "GtkLabel", {0, 224, 128, 24}, "HelpWindow"},
+    {"PlaybackFailureAnswerEdit", 0x16011BE8, "GtkEntry", {0, 192, 920, 32}, "HelpWindow", nullptr, true},
+    {"PlaybackFailureTopicLabel", 0x16011BE7, "GtkLabel", {0, 168, 128, 24}, "HelpWindow"},
+    {"PlaylistAddressAnswerEdit", 0x16011BE4, "GtkEntry", {0, 136, 920, 32}, "HelpWindow", nullptr, true},
+    {"PlaylistAddressTopicLabel", 0x16011BE3, "GtkLabel", {0, 112, 128, 24}, "HelpWindow"},
+    {"PlaylistEditingAnswerEdit", 0x16011BE2, "GtkEntry", {0, 80, 920, 32}, "HelpWindow", nullptr, true},
+    {"PlaylistEditingTopicLabel", 0x16011BE1, "GtkLabel", {0, 56, 128, 24}, "HelpWindow"},
+    {"AboutAnswerEdit", 0x16011BE0, "GtkEntry", {0, 24, 920, 32}, "HelpWindow", nullptr, true},
+    {"AboutTopicLabel", 0x16011BDF, "GtkLabel", {0, 0, 128, 24}, "HelpWindow"},
 };
 
-// The sample-links dialog's table in its stored order.
-const DialogUnitCase sampleLinksUnits[] = {
-    {"SampleTitleLabel2", 0x16011B83, "GtkLabel", {5, 48, 67, 16}},
-    {"SampleLinkEdit2", 0x16011B84, "GtkEntry", {72, 44, 640, 24}},
-    {"SampleLinkEdit1", 0x16011B82, "GtkEntry", {72, 6, 640, 24}},
-    {"SampleTitleLabel1", 0x16011B7F, "GtkLabel", {5, 10, 67, 16}},
+// The sample-links dialog's table in its stored order; its read-only boxes take the focus too.
+const UnitCase sampleLinksUnits[] = {
+    {"SampleTitleLabel2", 0x16011B83, "GtkLabel", {5, 48, 67, 16}, "SampleLinksWindow"},
+    {"SampleLinkEdit2", 0x16011B84, "GtkEntry", {72, 44, 640, 24}, "SampleLinksWindow", nullptr, true},
+    {"SampleLinkEdit1", 0x16011B82, "GtkEntry", {72, 6, 640, 24}, "SampleLinksWindow", nullptr, true},
+    {"SampleTitleLabel1", 0x16011B7F, "GtkLabel", {5, 10, 67, 16}, "SampleLinksWindow"},
 };
 
 TEST_F(WindowLayoutsTest, DialogsBuildAsTheirTablesSayInTheirStoredOrder) {
@@ -441,7 +427,7 @@ TEST_F(WindowLayoutsTest, DialogsBuildAsTheirTablesSayInTheirStoredOrder) {
         std::span<const Unit> declared;
         std::uint32_t windowId;
         const char* title;
-        std::span<const DialogUnitCase> units;
+        std::span<const UnitCase> units;
     };
     const DialogCase dialogs[] = {
         {"HelpWindow", HelpWindowUnits, 0x52011BDC, "澄岚影匣 - 使用说明", helpUnits},
@@ -473,17 +459,11 @@ TEST_F(WindowLayoutsTest, DialogsBuildAsTheirTablesSayInTheirStoredOrder) {
         g_list_free(children);
         EXPECT_EQ(inFile, names) << d.name;
 
-        for (const DialogUnitCase& c : d.units) {
-            const UnitRef unit{window.windowId, c.unitId};
-            GtkWidget* widget = UnitWidget(unit);
-            ASSERT_NE(widget, nullptr) << c.name;
-            EXPECT_STREQ(G_OBJECT_TYPE_NAME(widget), c.type) << c.name;
-            EXPECT_EQ(GeometryOf(unit), c.geometry) << c.name;
-            EXPECT_EQ(ParentUnitName(unit, names), d.name) << c.name;
-            EXPECT_TRUE(toolkit_testing::IsUnitVisible(unit)) << c.name;
+        ASSERT_NO_FATAL_FAILURE(ExpectUnitsAsTabled(window, d.name, d.units));
+        for (const UnitCase& c : d.units) {
+            GtkWidget* widget = UnitWidget({window.windowId, c.unitId});
             if (GTK_IS_ENTRY(widget)) {
                 EXPECT_FALSE(gtk_editable_get_editable(GTK_EDITABLE(widget))) << c.name << " is read-only";
-                EXPECT_TRUE(gtk_widget_get_can_focus(widget)) << c.name << " takes the focus to select and copy";
             }
         }
         if (window.windowId == HelpWindowId) {
