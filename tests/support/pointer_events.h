@@ -27,7 +27,8 @@ inline EventPtr ButtonEvent(GdkWindow* window, GdkEventType type, guint button, 
     gdk_window_get_origin(window, &originX, &originY);
     event->button.x_root = originX + x;
     event->button.y_root = originY + y;
-    gdk_event_set_device(event.get(), gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+    gdk_event_set_device(event.get(), gdk_seat_get_pointer(seat));
     return event;
 }
 
