@@ -15,6 +15,7 @@
 #include "core/addresses.h"
 #include "login_fixture.h"
 #include "platform/inet.h"
+#include "support/pointer_events.h"
 
 namespace {
 
@@ -116,25 +117,11 @@ TEST_F(LoginTest, ClicksOfTheLoginButtonDuringItsRequestOrToastAreDropped) {
     EXPECT_EQ(m_service.AccountRequests().size(), 2u);
 }
 
-// Sends one pointer button event to the widget's window, as GDK delivers a real one.
-void SendButton(GtkWidget* widget, GdkEventType type, guint button) {
-    GdkWindow* window = gtk_widget_get_window(widget);
-    GdkEvent* event = gdk_event_new(type);
-    event->button.window = GDK_WINDOW(g_object_ref(window));
-    event->button.send_event = TRUE;
-    event->button.time = GDK_CURRENT_TIME;
-    event->button.x = gtk_widget_get_allocated_width(widget) / 2.0;
-    event->button.y = gtk_widget_get_allocated_height(widget) / 2.0;
-    event->button.button = button;
-    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-}
-
+// A right-button press and release at the view's middle, handled at once.
 void RightClick(UnitRef view) {
     GtkWidget* widget = toolkit_testing::UnitWidget(view);
-    SendButton(widget, GDK_BUTTON_PRESS, 3);
-    SendButton(widget, GDK_BUTTON_RELEASE, 3);
+    pointer_events::SendButton(widget, GDK_BUTTON_PRESS, 3);
+    pointer_events::SendButton(widget, GDK_BUTTON_RELEASE, 3);
 }
 
 bool ContextMenuShown() {

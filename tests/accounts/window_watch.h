@@ -18,6 +18,7 @@
 #include "accounts/toast_window_units.h"
 #include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
+#include "support/pointer_events.h"
 #include "support/window_probe.h"
 
 namespace window_watch {
@@ -273,18 +274,9 @@ inline void QueueClick(UnitRef button) {
         return;
     }
     GdkWindow* window = gtk_button_get_event_window(GTK_BUTTON(widget));
-    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
     for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-        GdkEvent* event = gdk_event_new(type);
-        event->button.window = GDK_WINDOW(g_object_ref(window));
-        event->button.send_event = TRUE;
-        event->button.time = GDK_CURRENT_TIME;
-        event->button.x = gtk_widget_get_allocated_width(widget) / 2.0;
-        event->button.y = gtk_widget_get_allocated_height(widget) / 2.0;
-        event->button.button = GDK_BUTTON_PRIMARY;
-        gdk_event_set_device(event, gdk_seat_get_pointer(seat));
-        gdk_event_put(event);
-        gdk_event_free(event);
+        pointer_events::QueueButton(window, type, GDK_BUTTON_PRIMARY, gtk_widget_get_allocated_width(widget) / 2.0,
+                                    gtk_widget_get_allocated_height(widget) / 2.0);
     }
 }
 

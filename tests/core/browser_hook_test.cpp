@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/window_hook.h"
+#include "support/pointer_events.h"
 
 namespace {
 
@@ -59,16 +60,7 @@ protected:
     // Sends a button event to the view at x, y of the view (GTK gives the view the release of a press
     // it had wherever the pointer is then, so the position may lie outside).
     void Send(GdkEventType type, guint button, double x = 10, double y = 20) {
-        GdkEvent* event = gdk_event_new(type);
-        event->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(m_view)));
-        event->button.send_event = TRUE;
-        event->button.time = GDK_CURRENT_TIME;
-        event->button.x = x;
-        event->button.y = y;
-        event->button.button = button;
-        gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
-        gtk_main_do_event(event);
-        gdk_event_free(event);
+        pointer_events::SendButton(m_view, type, button, x, y);
     }
 
     GtkWidget* m_window = nullptr;

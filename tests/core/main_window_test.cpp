@@ -13,7 +13,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,10 +26,12 @@
 #include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
 #include "support/loopback_server.h"
+#include "support/pointer_events.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using pointer_events::SendButton;
 
 constexpr auto LoadTimeout = 30s;
 // The first playback of a process also scans the GStreamer plug-ins.
@@ -196,28 +197,6 @@ std::string AsWebKitWritesFragment(std::string_view text) {
         }
     }
     return written;
-}
-
-// Sends one button event of the pointer to the widget's window, as GDK delivers a real one: at the
-// widget's middle, or at the position given relative to the widget (a release goes to the widget
-// that had the press, wherever the pointer is by then).
-void SendButton(GtkWidget* widget, GdkEventType type, guint button, std::optional<GdkPoint> at = {}) {
-    GdkWindow* window = gtk_widget_get_window(widget);
-    GdkEvent* event = gdk_event_new(type);
-    event->button.window = GDK_WINDOW(g_object_ref(window));
-    event->button.send_event = TRUE;
-    event->button.time = GDK_CURRENT_TIME;
-    event->button.x = at ? at->x : gtk_widget_get_allocated_width(widget) / 2.0;
-    event->button.y = at ? at->y : gtk_widget_get_allocated_height(widget) / 2.0;
-    event->button.button = button;
-    int originX = 0;
-    int originY = 0;
-    gdk_window_get_origin(window, &originX, &originY);
-    event->button.x_root = originX + event->button.x;
-    event->button.y_root = originY + event->button.y;
-    gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
 }
 
 GtkWidget* ContextMenuWidget() {
@@ -509,13 +488,13 @@ TEST_F(MainWindowTest, RightButtonReleasedAfterDraggingOffThePagePopsUpNothing) 
     // Over the playlist beside the page, and over the address box below it.
     for (const GdkPoint off : {GdkPoint{width + 40, height / 2}, GdkPoint{width / 2, height + 15}}) {
         SendButton(page, GDK_BUTTON_PRESS, 3);
-        SendButton(page, GDK_BUTTON_RELEASE, 3, off);
+        SendButton(page, GDK_BUTTON_RELEASE, 3, off.x, off.y);
         ProcessEvents();
         EXPECT_FALSE(ContextMenuShown()) << "released at " << off.x << ", " << off.y;
     }
 
     SendButton(page, GDK_BUTTON_PRESS, 3);
-    SendButton(page, GDK_BUTTON_RELEASE, 3, GdkPoint{width - 1, height - 1});
+    SendButton(page, GDK_BUTTON_RELEASE, 3, width - 1, height - 1);
     EXPECT_TRUE(WaitFor(ContextMenuShown)) << "released on the page's last pixel";
     CloseContextMenu();
 }

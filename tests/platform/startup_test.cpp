@@ -39,41 +39,42 @@ std::vector<Window> SearchWindows(const std::string& text) {
     return found;
 }
 
-std::string WindowTitle(Display* display, Window window) {
-    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
-    Atom type = 0;
+// Hands the window's property of the given type, up to `longs` 32-bit units of it, to
+// use(data, format, count); does nothing when the window has no such property.
+template <class Use>
+void ReadWindowProperty(Display* display, Window window, const char* property, Atom type, long longs, Use use) {
+    Atom actualType = 0;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
-            Success &&
+    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, longs, False, type, &actualType,
+                           &format, &count, &after, &data) == Success &&
         data != nullptr) {
-        title.assign(reinterpret_cast<char*>(data), count);
+        use(data, format, count);
         XFree(data);
     }
+}
+
+// The window's title as window managers read it; empty when it has none.
+std::string WindowTitle(Display* display, Window window) {
+    std::string title;
+    ReadWindowProperty(display, window, "_NET_WM_NAME", XInternAtom(display, "UTF8_STRING", False), 1024,
+                       [&title](const unsigned char* data, int, unsigned long count) {
+                           title.assign(reinterpret_cast<const char*>(data), count);
+                       });
     return title;
 }
 
 // The process that shows the window, as GTK records it; 0 when unknown.
 pid_t WindowPid(Display* display, Window window) {
-    Atom netPid = XInternAtom(display, "_NET_WM_PID", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
     pid_t pid = 0;
-    if (XGetWindowProperty(display, window, netPid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-            Success &&
-        data != nullptr) {
-        if (format == 32 && count == 1) {
-            pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
-        }
-        XFree(data);
-    }
+    ReadWindowProperty(display, window, "_NET_WM_PID", XA_CARDINAL, 1,
+                       [&pid](const unsigned char* data, int format, unsigned long count) {
+                           if (format == 32 && count == 1) {
+                               pid = static_cast<pid_t>(*reinterpret_cast<const unsigned long*>(data));
+                           }
+                       });
     return pid;
 }
 
