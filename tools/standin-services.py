@@ -35,7 +35,7 @@ BACKGROUNDS = {
     "home": "#1d1f2b",
     "menu": "#2b1d28",
     "parse": "#1d2b26",
-    "other": "#1d1f2b",
+    "other": "#26262a",
 }
 
 HOME_BODY = """<h2>澄岚影匣</h2><p>演示主页。右键单击此页可打开菜单。</p>
