@@ -104,11 +104,11 @@ class Session:
         return program_run.requests(self.log(), service, path)
 
     def wait_played(self, address, what):
-        """Waits for the parse page to report the fragment it was loaded with; the reports so far."""
+        """Waits for the parse page to report that it was loaded with the address in its fragment."""
         expected = "#!url=" + address
-        reports = wait_for(lambda: [r.get("hash") for r in program_run.requests(self.log(), "parse", "/report")
-                                    if r.get("hash") == expected], REQUEST_WAIT)
-        check(reports, f"{what}: the parse page did not report {expected!r}; it reported "
+        reported = wait_for(lambda: [r for r in program_run.requests(self.log(), "parse", "/report")
+                                     if r.get("hash") == expected], REQUEST_WAIT)
+        check(reported, f"{what}: the parse page did not report {expected!r}; it reported "
                        f"{[r.get('hash') for r in program_run.requests(self.log(), 'parse', '/report')]}")
 
     def skin_file(self):
