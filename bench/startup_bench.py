@@ -64,20 +64,30 @@ def descendants(pid):
 
 
 def tree_memory(pid):
-    """RSS and PSS in MiB summed over the process and its descendants, and how many there are."""
-    rss = pss = 0
-    processes = descendants(pid)
-    for process in processes:
+    """RSS and PSS in MiB summed over the process and its descendants, how many there are, and each
+    one's name and share (largest RSS first among processes of the same name)."""
+    each = []
+    for process in descendants(pid):
         try:
+            with open(f"/proc/{process}/comm") as comm:
+                name = comm.read().strip()
+            rss = pss = 0
             with open(f"/proc/{process}/smaps_rollup") as rollup:
                 for line in rollup:
                     if line.startswith("Rss:"):
-                        rss += int(line.split()[1])
+                        rss = int(line.split()[1]) / 1024
                     elif line.startswith("Pss:"):
-                        pss += int(line.split()[1])
+                        pss = int(line.split()[1]) / 1024
         except OSError:
             continue
-    return {"rss": rss / 1024, "pss": pss / 1024, "processes": len(processes)}
+        each.append((name, rss, pss))
+    each.sort(key=lambda p: (p[0], -p[1]))
+    named = []
+    for name, rss, pss in each:
+        count = sum(1 for n, _, _ in named if n.split(" #")[0] == name)
+        named.append((f"{name} #{count + 1}" if count else name, rss, pss))
+    return {"rss": sum(p[1] for p in each), "pss": sum(p[2] for p in each), "processes": len(each),
+            "each": named}
 
 
 class Bench:
@@ -207,6 +217,16 @@ def report(rounds):
             values = [r[key + suffix] for r in runs]
             print(f"  {label + suffix:<40} {spread([v['rss'] for v in values], '', 1)} | "
                   f"{spread([v['pss'] for v in values], '', 1)}   ({values[0]['processes']} processes)")
+    print("\nWhere it goes, settled: median MiB per process (RSS | PSS)")
+    for label, runs, key in (("program, main window, sample", programs["sample"], "memory at tree, settled"),
+                             ("MiniBrowser, one page", browser, "memory at first page, settled")):
+        names = sorted({name for r in runs for name, _, _ in r[key]["each"]})
+        parts = []
+        for name in names:
+            shares = [(rss, pss) for r in runs for n, rss, pss in r[key]["each"] if n == name]
+            parts.append(f"{name} {statistics.median(s[0] for s in shares):.0f} | "
+                         f"{statistics.median(s[1] for s in shares):.0f}")
+        print(f"  {label}: " + "; ".join(parts))
     print("\nRatios to MiniBrowser, per round (min / median / max)")
     login = [p["login mapped"] / b["first page"] for p, b in zip(programs["sample"], browser)]
     print(f"  login window mapped / first page      {spread(login, 'x', 2)}   (target <= 1.0x)")
