@@ -43,31 +43,11 @@ SETTLE = 2.0
 POLL = 0.002
 
 
-def descendants(pid):
-    """The process and every process below it."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as stat:
-                    # The name may hold spaces and parentheses: the fields follow the last ")".
-                    parent = int(stat.read().rsplit(")", 1)[1].split()[1])
-            except (OSError, IndexError, ValueError):
-                continue
-            children.setdefault(parent, []).append(int(entry))
-    found, queue = [], [pid]
-    while queue:
-        current = queue.pop()
-        found.append(current)
-        queue.extend(children.get(current, []))
-    return found
-
-
 def tree_memory(pid):
     """RSS and PSS in MiB summed over the process and its descendants, how many there are, and each
     one's name and share (largest RSS first among processes of the same name)."""
     each = []
-    for process in descendants(pid):
+    for process, _ in program_run.descendants(pid):
         try:
             with open(f"/proc/{process}/comm") as comm:
                 name = comm.read().strip()

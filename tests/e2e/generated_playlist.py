@@ -8,8 +8,8 @@ def generate_playlist(categories, entries_per_category):
     for c in range(1, categories + 1):
         lines.append(f'  <Nodes name="分类{c:03d} 电影">')
         for e in range(1, entries_per_category + 1):
-            lines.append(f'    <mms Tit="青石巷 第{e:03d}集 高清版" '
-                         f'Url="thunder://QUFodHRwOi8vbWVkaWEuZXhhbXBsZS5jb20vc2VyaWVz/c{c:03d}/e{e:03d}/bluestone.mp4ZZ" />')
+            address = f"thunder://QUFodHRwOi8vbWVkaWEuZXhhbXBsZS5jb20vc2VyaWVz/c{c:03d}/e{e:03d}/bluestone.mp4ZZ"
+            lines.append(f'    <mms Tit="青石巷 第{e:03d}集 高清版" Url="{address}" />')
         lines.append("  </Nodes>")
     lines.append("</KXN>")
     return ("\n".join(lines) + "\n").encode("utf-8")

@@ -61,6 +61,27 @@ def requests(lines, service, path):
     return found
 
 
+def descendants(pid):
+    """The process and every process below it, as (pid, name) pairs."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as stat:
+                    # The name may hold spaces and parentheses: the fields follow the last ")".
+                    head, tail = stat.read().rsplit(")", 1)
+                parent = int(tail.split()[1])
+            except (OSError, IndexError, ValueError):
+                continue
+            children.setdefault(parent, []).append((int(entry), head.split("(", 1)[1]))
+    found, queue = [], [(pid, "")]
+    while queue:
+        current = queue.pop()
+        found.append(current)
+        queue.extend(children.get(current[0], []))
+    return found
+
+
 def make_home(folder):
     """A home with its XDG folders, the runtime folder closed to others; the environment for it."""
     names = {"HOME": "", "XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config", "XDG_CACHE_HOME": "cache",

@@ -132,7 +132,7 @@ class Session:
         """Right-clicks in the player view until the program's menu shows (the menu is hooked once
         the view's page has loaded)."""
         def popped():
-            click(*self.screen.screen_point(self.main_window, centre(self.main['PlayerView'])), button=3)
+            click(*self.screen.screen_point(self.main_window, centre(self.main["PlayerView"])), button=3)
             return wait_for(lambda: self.screen.windows(kind="popup_menu"), 3)
 
         menu = wait_for(popped, WINDOW_WAIT, 0.5)
@@ -185,29 +185,29 @@ class Session:
               "the skin library was not installed in the data folder")
         self.wait_skin_file(self.cool_black, "the login window's skin", rewritten=False)
         self.screen.wait_colour(self.login_window, inside(self.login["AccountEdit"]), self.cool_black.entry,
-                         "the account box in the cool-black skin")
+                                "the account box in the cool-black skin")
 
     def registers(self):
         before = len(program_run.requests(self.log(), "main", "/yonghu.php"))
-        click(*self.screen.screen_point(self.login_window, centre(self.login['RegisterButton'])))
+        click(*self.screen.screen_point(self.login_window, centre(self.login["RegisterButton"])))
         dialog = self.screen.wait_window(self.register.title)
         self.screen.free_place(dialog)
-        self.screen.type_into(dialog, self.register['RegAccountEdit'], self.account)
-        self.screen.type_into(dialog, self.register['RegPasswordEdit'], self.password)
-        self.screen.type_into(dialog, self.register['RegQqEdit'], "12345")
-        click(*self.screen.screen_point(dialog, centre(self.register['ConfirmButton'])))
+        self.screen.type_into(dialog, self.register["RegAccountEdit"], self.account)
+        self.screen.type_into(dialog, self.register["RegPasswordEdit"], self.password)
+        self.screen.type_into(dialog, self.register["RegQqEdit"], "12345")
+        click(*self.screen.screen_point(dialog, centre(self.register["ConfirmButton"])))
         sent = self.wait_requests("main", "/yonghu.php", before + 1, "the registration request")[before:]
-        check(sent == [{"act": "reg", "yonghuming": self.account, "mima": self.standin.PASSWORD_MARK, "qq": "12345"}],
-              f"the registration request: {sent}")
+        expected = {"act": "reg", "yonghuming": self.account, "mima": self.standin.PASSWORD_MARK, "qq": "12345"}
+        check(sent == [expected], f"the registration request: {sent}")
         self.screen.wait_toast_shown_and_gone("the registration's outcome")
         check(wait_for(lambda: not self.desktop.exists(dialog), WINDOW_WAIT), "the registration dialog stayed")
         check(self.desktop.exists(self.login_window), "the login window closed")
 
     def refused(self):
         before = len(program_run.requests(self.log(), "main", "/yonghu.php"))
-        self.screen.type_into(self.login_window, self.login['AccountEdit'], self.account)
-        self.screen.type_into(self.login_window, self.login['PasswordEdit'], self.wrong_password)
-        click(*self.screen.screen_point(self.login_window, centre(self.login['LoginButton'])))
+        self.screen.type_into(self.login_window, self.login["AccountEdit"], self.account)
+        self.screen.type_into(self.login_window, self.login["PasswordEdit"], self.wrong_password)
+        click(*self.screen.screen_point(self.login_window, centre(self.login["LoginButton"])))
         sent = self.wait_requests("main", "/yonghu.php", before + 1, "the login request")[before:]
         check(sent == [{"act": "login", "yonghuming": self.account, "mima": self.standin.PASSWORD_MARK}],
               f"the login request: {sent}")
@@ -218,8 +218,8 @@ class Session:
 
     def logs_in(self):
         before = len(program_run.requests(self.log(), "main", "/yonghu.php"))
-        self.screen.type_into(self.login_window, self.login['PasswordEdit'], self.password, replace=True)
-        click(*self.screen.screen_point(self.login_window, centre(self.login['LoginButton'])))
+        self.screen.type_into(self.login_window, self.login["PasswordEdit"], self.password, replace=True)
+        click(*self.screen.screen_point(self.login_window, centre(self.login["LoginButton"])))
         sent = self.wait_requests("main", "/yonghu.php", before + 1, "the login request")[before:]
         check(sent == [{"act": "login", "yonghuming": self.account, "mima": self.standin.PASSWORD_MARK}],
               f"the login request: {sent}")
@@ -232,19 +232,20 @@ class Session:
               f"the main window's client area is {self.screen.place_of(self.main_window)[2:]}")
         self.wait_requests("video", "/1.html", 1, "the statistics page")
         self.wait_requests("main", "/", 1, "the home page")
-        self.screen.wait_colour(self.main_window, at(self.main['PlayerView'], 5, 5), self.page_colours["home"],
-                         "the home page in the player view")
+        self.screen.wait_colour(self.main_window, at(self.main["PlayerView"], 5, 5), self.page_colours["home"],
+                                "the home page in the player view")
 
     def tree_filled(self):
         for bar in (self.main["EntryProgressBar"], self.main["CategoryProgressBar"]):
-            check(wait_for(lambda: self.screen.bar_full(self.main_window, bar, self.main.client_width, self.cool_black), WINDOW_WAIT),
-                  f"{bar.name} did not reach its end value")
+            full = wait_for(lambda: self.screen.bar_full(self.main_window, bar, self.main.client_width,
+                                                         self.cool_black), WINDOW_WAIT)
+            check(full, f"{bar.name} did not reach its end value")
 
     def plays_entries(self):
         # The first category's first entry: a click on the first row gives the tree the keyboard
         # (a category changes nothing), which opens the category and goes down to its first entry.
         before = len(program_run.requests(self.log(), "parse", "/okapi.php"))
-        click(*self.screen.screen_point(self.main_window, at(self.main['CatalogueTree'], 40, 10)))
+        click(*self.screen.screen_point(self.main_window, at(self.main["CatalogueTree"], 40, 10)))
         self.screen.keys(self.main_window, "shift+Right", "Down", "Return")
         self.wait_played(self.playlist[0][0], "the first entry")
         # The last category's last entry: to the last row, open it, down to its end.
@@ -252,21 +253,21 @@ class Session:
         self.wait_played(self.playlist[-1][-1], "the last entry")
         check(len(program_run.requests(self.log(), "parse", "/okapi.php")) == before + 2,
               f"the parse page was not loaded once for each entry: {self.log()}")
-        self.screen.wait_colour(self.main_window, at(self.main['PlayerView'], 5, 5), self.page_colours["parse"],
-                         "the parse page in the player view")
+        self.screen.wait_colour(self.main_window, at(self.main["PlayerView"], 5, 5), self.page_colours["parse"],
+                                "the parse page in the player view")
 
     def plays_typed_address(self):
         address = "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567&dn=e2e#part"
-        self.screen.type_into(self.main_window, self.main['AddressEdit'], address)
-        click(*self.screen.screen_point(self.main_window, centre(self.main['PlayButton'])))
+        self.screen.type_into(self.main_window, self.main["AddressEdit"], address)
+        click(*self.screen.screen_point(self.main_window, centre(self.main["PlayButton"])))
         self.wait_played(address, "the typed address")
 
     def shows_menu_page(self):
-        click(*self.screen.screen_point(self.main_window, centre(self.main['MenuPageButton'])))
+        click(*self.screen.screen_point(self.main_window, centre(self.main["MenuPageButton"])))
         pages = self.wait_requests("menu", "/WangYe_cn.asp", 2, "the menu page")
         check(pages[1] == {"id": "5743"}, f"the menu page's address: {pages}")
-        self.screen.wait_colour(self.main_window, at(self.main['PlayerView'], 5, 5), self.page_colours["menu"],
-                         "the menu page in the player view")
+        self.screen.wait_colour(self.main_window, at(self.main["PlayerView"], 5, 5), self.page_colours["menu"],
+                                "the menu page in the player view")
 
     def update_notice(self):
         self.popup_menu()
@@ -293,17 +294,17 @@ class Session:
             self.screen.keys(None, *keys)
             self.wait_menu_closed()
             self.wait_skin_file(skin, f"choosing {skin.name}", rewritten=True)
-            self.screen.wait_colour(self.main_window, inside(self.main['AddressEdit']), skin.entry,
-                             f"the address box in {skin.name}")
+            self.screen.wait_colour(self.main_window, inside(self.main["AddressEdit"]), skin.entry,
+                                    f"the address box in {skin.name}")
             self.screen.wait_colour(self.main_window, MAIN_WINDOW_POINT, skin.window,
-                             f"the main window in {skin.name}")
+                                    f"the main window in {skin.name}")
 
     def sample_links(self):
-        click(*self.screen.screen_point(self.main_window, centre(self.main['SampleLinksButton'])))
+        click(*self.screen.screen_point(self.main_window, centre(self.main["SampleLinksButton"])))
         dialog = self.screen.wait_window(self.links.title)
         self.screen.free_place(dialog)
         self.screen.wait_colour(dialog, SAMPLE_LINKS_WINDOW_POINT, self.cool_black.window,
-                         "the sample-links window")
+                                "the sample-links window")
         self.desktop.send_delete(dialog)
         check(wait_for(lambda: not self.desktop.exists(dialog), WINDOW_WAIT), "the sample links did not close")
 
@@ -313,8 +314,9 @@ class Session:
         before = self.desktop.picture(x, y, label.width, label.height)
         click(*self.screen.screen_point(self.main_window, inside(label, 100)))
         self.wait_requests("video", "/gonggao.txt", 1, "the announcement")
-        check(wait_for(lambda: self.desktop.picture(x, y, label.width, label.height).rgb != before.rgb, WINDOW_WAIT),
-              "the announcement line did not change")
+        changed = wait_for(lambda: self.desktop.picture(x, y, label.width, label.height).rgb != before.rgb,
+                           WINDOW_WAIT)
+        check(changed, "the announcement line did not change")
 
     def closes(self):
         self.desktop.send_delete(self.main_window)
