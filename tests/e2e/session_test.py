@@ -234,6 +234,12 @@ class Session:
         self.wait_requests("main", "/", 1, "the home page")
         self.screen.wait_colour(self.main_window, at(self.main["PlayerView"], 5, 5), self.page_colours["home"],
                                 "the home page in the player view")
+        # The main window's two browser views share one web process, and the login window's has gone.
+        def web_processes():
+            return [p for p in program_run.descendants(self.program.pid) if p[1] == "WebKitWebProces"]
+
+        check(wait_for(lambda: len(web_processes()) == 1, WINDOW_WAIT),
+              f"the main window's browser views run in {len(web_processes())} web processes")
 
     def tree_filled(self):
         for bar in (self.main["EntryProgressBar"], self.main["CategoryProgressBar"]):
