@@ -7,8 +7,14 @@ service (parse page). This script serves a harmless stand-in for each on its own
 environment assignments that point the program at them.
 
 The account service knows the demo account (demo / demo) and every account registered while it
-runs; it keeps them in memory only, each password as a salted hash. It logs nothing, so no account
-name or password ever reaches a terminal or a file.
+runs; it keeps them in memory only, each password as a salted hash. Nothing is printed. Asked for a
+request log (--log), the services write one line per request, "service METHOD target", with every
+value of the account service's password key replaced by a fixed mark, so no password ever reaches
+a terminal or a file.
+
+The pages tell their server what happened to them, so that a run can be followed from the log
+alone: the home page asks for /loaded once it has loaded, and the parse page reports the fragment
+it was given (/report?hash=...), which is where the program puts the video address.
 """
 
 import argparse
@@ -18,22 +24,75 @@ import html
 import os
 import threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
-from urllib.parse import parse_qs, urlsplit
+from urllib.parse import parse_qs, unquote_plus, urlsplit
 
 PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>{title}</title>
-<style>body{{font-family:sans-serif;background:#1d1f2b;color:#e8e8f0;margin:0;padding:16px}}
+<style>body{{font-family:sans-serif;background:{background};color:#e8e8f0;margin:0;padding:16px}}
 video{{width:100%;max-height:300px;background:#000}}</style></head><body>{body}</body></html>"""
+
+# Each kind of page has a background of its own, so a look at the player view tells which is shown.
+BACKGROUNDS = {
+    "home": "#1d1f2b",
+    "menu": "#2b1d28",
+    "parse": "#1d2b26",
+    "other": "#26262a",
+}
+
+HOME_BODY = """<h2>澄岚影匣</h2><p>演示主页。右键单击此页可打开菜单。</p>
+<script>addEventListener("load", () => fetch("/loaded"));</script>"""
 
 PARSE_BODY = """<h3>演示解析页</h3><p id="address"></p>
 <video id="player" src="/clip.mp4" controls autoplay muted loop></video>
 <script>
+fetch("/report?hash=" + encodeURIComponent(location.hash));
 const address = decodeURIComponent(location.hash.replace(/^#!url=/, ""));
 document.getElementById("address").textContent = "正在播放：" + address;
 </script>"""
 
+# What the request log writes in place of a password.
+PASSWORD_MARK = "(hidden)"
 
-def page(title, body):
-    return PAGE.format(title=html.escape(title), body=body).encode("utf-8")
+
+def page(title, body, kind="other"):
+    return PAGE.format(title=html.escape(title), body=body, background=BACKGROUNDS[kind]).encode("utf-8")
+
+
+def loggable_target(target):
+    """The request target as the log writes it: every value of the key "mima", however the key is
+    spelt (the service decodes it before it looks), is replaced by the mark; a fragment, which no
+    browser sends, is left out."""
+    parts = urlsplit(target)
+    if not parts.query:
+        return parts.path
+    pairs = []
+    for pair in parts.query.split("&"):
+        key, equals, _ = pair.partition("=")
+        if unquote_plus(key) == "mima":
+            pair = key + "=" + PASSWORD_MARK
+        pairs.append(pair)
+    return parts.path + "?" + "&".join(pairs)
+
+
+class RequestLog:
+    """One line per request, written as it comes; nothing when no file is given."""
+
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._file = None
+
+    def open(self, path):
+        self._file = open(path, "a", encoding="utf-8")
+
+    def write(self, service, method, target):
+        if self._file is None:
+            return
+        line = f"{service} {method} {loggable_target(target)}\n"
+        with self._lock:
+            self._file.write(line)
+            self._file.flush()
+
+
+REQUEST_LOG = RequestLog()
 
 
 class Accounts:
@@ -92,7 +151,8 @@ class Handler(BaseHTTPRequestHandler):
     clip_path = ""
 
     def log_message(self, fmt, *args):
-        # Request lines carry the account service's passwords: nothing is logged.
+        # Request lines carry the account service's passwords: nothing is printed. The request log
+        # writes its own lines, without them.
         pass
 
     def send(self, body, content_type="text/html; charset=utf-8", status=200):
@@ -102,12 +162,20 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def send_empty(self):
+        self.send_response(204)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
     def do_GET(self):
+        REQUEST_LOG.write(self.service, "GET", self.path)
         parts = urlsplit(self.path)
         query = parse_qs(parts.query, keep_blank_values=True)
         route = (self.service, parts.path)
         if route == ("main", "/"):
-            self.send(page("澄岚影匣", "<h2>澄岚影匣</h2><p>演示主页。右键单击此页可打开菜单。</p>"))
+            self.send(page("澄岚影匣", HOME_BODY, "home"))
+        elif route in (("main", "/loaded"), ("parse", "/report")):
+            self.send_empty()
         elif route == ("main", "/yonghu.php"):
             self.send(account_reply(query), "text/plain; charset=utf-8")
         elif route == ("video", "/1.html"):
@@ -115,11 +183,11 @@ class Handler(BaseHTTPRequestHandler):
         elif route == ("video", "/gonggao.txt"):
             self.send("演示公告：欢迎使用澄岚影匣。".encode("utf-8"), "text/plain; charset=utf-8")
         elif route == ("menu", "/WangYe_cn.asp"):
-            which = query.get("id", [""])[0]
-            title = "广告" if which == "6271" else "菜单"
-            self.send(page(title, f"<h3>演示{title}页</h3>"))
+            advert = query.get("id", [""])[0] == "6271"
+            title = "广告" if advert else "菜单"
+            self.send(page(title, f"<h3>演示{title}页</h3>", "menu"))
         elif route == ("parse", "/okapi.php"):
-            self.send(page("解析", PARSE_BODY))
+            self.send(page("解析", PARSE_BODY, "parse"))
         elif route == ("parse", "/clip.mp4") and self.clip_path and os.path.exists(self.clip_path):
             with open(self.clip_path, "rb") as clip:
                 self.send(clip.read(), "video/mp4")
@@ -138,7 +206,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--clip", default="", help="MP4 file served as the parse page's video")
     parser.add_argument("--env-file", required=True, help="where to write the environment assignments")
+    parser.add_argument("--log", default="", help="file to append one line per request to")
     args = parser.parse_args()
+    if args.log:
+        REQUEST_LOG.open(args.log)
     variables = {
         "CHENGLAN_MAIN_HOST": serve("main", 0, args.clip),
         "CHENGLAN_VIDEO_SITE_HOST": serve("video", 0, args.clip),

@@ -2,7 +2,9 @@
 """The demo's stand-in services, started as tools/run-demo starts them: the account service knows the
 demo account, keeps the accounts registered while it runs, answers "ok" only to what it accepts, and
 prints nothing of what it is sent; the video site serves an announcement that the program shows as
-it arrives, so it is UTF-8, the program's code page.
+it arrives, so it is UTF-8, the program's code page. Asked for a request log, they write a line per
+request and never a password; the pages that report back (the home page's load, the fragment the
+parse page was given) are answered and logged.
 
 Usage: standin_services_test.py <path of tools/standin-services.py>
 """
@@ -13,6 +15,7 @@ import sys
 import tempfile
 import time
 import unittest
+import urllib.error
 import urllib.parse
 import urllib.request
 
@@ -28,11 +31,12 @@ def quote(text):
 class Service:
     """One run of the stand-in services, its output kept."""
 
-    def __init__(self):
+    def __init__(self, log=False):
         self.folder = tempfile.TemporaryDirectory()
         env_file = os.path.join(self.folder.name, "services.env")
-        self.process = subprocess.Popen([sys.executable, SCRIPT, "--env-file", env_file],
-                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.log_path = os.path.join(self.folder.name, "requests.log")
+        arguments = [sys.executable, SCRIPT, "--env-file", env_file] + (["--log", self.log_path] if log else [])
+        self.process = subprocess.Popen(arguments, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         for _ in range(100):
             if os.path.exists(env_file) and os.path.getsize(env_file) > 0:
                 break
@@ -41,6 +45,21 @@ class Service:
             hosts = dict(line.split()[1].split("=", 1) for line in assignments if line.strip())
         self.main_host = hosts["CHENGLAN_MAIN_HOST"]
         self.video_site_host = hosts["CHENGLAN_VIDEO_SITE_HOST"]
+        self.menu_host = hosts["CHENGLAN_MENU_HOST"]
+        self.parse_host = hosts["CHENGLAN_PARSE_HOST"]
+
+    def get(self, host, target):
+        """The status and body of a GET of the target on the host."""
+        try:
+            with urllib.request.urlopen(f"http://{host}{target}", timeout=10) as reply:
+                return reply.status, reply.read()
+        except urllib.error.HTTPError as error:
+            return error.code, error.read()
+
+    def log_lines(self):
+        """The request log's lines so far."""
+        with open(self.log_path, encoding="utf-8") as log:
+            return log.read().splitlines()
 
     def stop(self):
         """Ends the run and gives everything it printed."""
@@ -106,6 +125,82 @@ class StandInVideoSiteTest(unittest.TestCase):
         text = body.decode("utf-8")  # fails on bytes that are no UTF-8
         self.assertNotIn("\0", text, "the program would cut the text at a zero byte")
         self.assertTrue(any("\u4e00" <= c <= "\u9fff" for c in text), text)
+
+
+class StandInRequestLogTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.service = Service(log=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.service.stop()
+
+    def test_no_log_without_the_option(self):
+        service = Service()
+        try:
+            service.get(service.main_host, "/")
+            self.assertFalse(os.path.exists(service.log_path))
+        finally:
+            service.stop()
+
+    def test_one_line_per_request_with_service_method_and_target(self):
+        before = len(self.service.log_lines())
+        self.service.get(self.service.menu_host, "/WangYe_cn.asp?id=6271")
+        self.service.get(self.service.video_site_host, "/1.html")
+        self.service.get(self.service.parse_host, "/nowhere?x=%20y")
+        self.assertEqual(self.service.log_lines()[before:], [
+            "menu GET /WangYe_cn.asp?id=6271",
+            "video GET /1.html",
+            "parse GET /nowhere?x=%20y",
+        ])
+
+    def test_passwords_are_never_written(self):
+        cases = [
+            # name, target sent, line expected
+            ("registration", "/yonghu.php?act=reg&yonghuming=a%20b&mima=reg-secret&qq=1",
+             "main GET /yonghu.php?act=reg&yonghuming=a%20b&mima=(hidden)&qq=1"),
+            ("login", "/yonghu.php?act=login&yonghuming=a%20b&mima=log%26secret",
+             "main GET /yonghu.php?act=login&yonghuming=a%20b&mima=(hidden)"),
+            ("empty password", "/yonghu.php?act=login&yonghuming=a&mima=",
+             "main GET /yonghu.php?act=login&yonghuming=a&mima=(hidden)"),
+            ("encoded key, given twice", "/yonghu.php?m%69ma=enc-secret&act=login&mima=two-secret",
+             "main GET /yonghu.php?m%69ma=(hidden)&act=login&mima=(hidden)"),
+            ("on another service", "/anything?mima=other-secret", "video GET /anything?mima=(hidden)"),
+        ]
+        for name, target, line in cases:
+            with self.subTest(name):
+                before = len(self.service.log_lines())
+                host = self.service.video_site_host if line.startswith("video") else self.service.main_host
+                self.service.get(host, target)
+                self.assertEqual(self.service.log_lines()[before:], [line], name)
+        with open(self.service.log_path, "rb") as log:
+            written = log.read()
+        for secret in (b"reg-secret", b"log%26secret", b"enc-secret", b"two-secret", b"other-secret"):
+            self.assertNotIn(secret, written)
+
+    def test_pages_report_back(self):
+        status, home = self.service.get(self.service.main_host, "/")
+        self.assertEqual(status, 200)
+        self.assertIn(b'fetch("/loaded")', home)
+        status, parse = self.service.get(self.service.parse_host, "/okapi.php")
+        self.assertEqual(status, 200)
+        self.assertIn(b'fetch("/report?hash=" + encodeURIComponent(location.hash))', parse)
+        before = len(self.service.log_lines())
+        self.assertEqual(self.service.get(self.service.main_host, "/loaded")[0], 204)
+        self.assertEqual(self.service.get(self.service.parse_host, "/report?hash=%23!url%3Dftp%3A%2F%2Fa")[0], 204)
+        self.assertEqual(self.service.log_lines()[before:],
+                         ["main GET /loaded", "parse GET /report?hash=%23!url%3Dftp%3A%2F%2Fa"])
+
+    def test_each_kind_of_page_has_a_background_of_its_own(self):
+        def background(host, target):
+            body = self.service.get(host, target)[1].decode("utf-8")
+            return body.split("background:", 1)[1].split(";", 1)[0]
+
+        home = background(self.service.main_host, "/")
+        menu = background(self.service.menu_host, "/WangYe_cn.asp?id=5743")
+        parse = background(self.service.parse_host, "/okapi.php")
+        self.assertEqual(len({home, menu, parse}), 3, (home, menu, parse))
 
 
 if __name__ == "__main__":
