@@ -109,7 +109,34 @@ BrowserState& StateOf(WebKitWebView* view) {
     return *state;
 }
 
+// Whether the view's parent container cuts any of it off: it lies at a negative position or reaches
+// past the parent's requested size. Sizes and positions are the layout's, as the view is built.
+bool ParentCutsOff(GtkWidget* view) {
+    GtkWidget* parent = gtk_widget_get_parent(view);
+    if (parent == nullptr || !(GTK_IS_FIXED(parent) || GTK_IS_LAYOUT(parent))) {
+        return false;
+    }
+    int x = 0;
+    int y = 0;
+    gtk_container_child_get(GTK_CONTAINER(parent), view, "x", &x, "y", &y, nullptr);
+    int width = 0;
+    int height = 0;
+    int parentWidth = 0;
+    int parentHeight = 0;
+    gtk_widget_get_size_request(view, &width, &height);
+    gtk_widget_get_size_request(parent, &parentWidth, &parentHeight);
+    return x < 0 || y < 0 || (parentWidth >= 0 && x + width > parentWidth) ||
+           (parentHeight >= 0 && y + height > parentHeight);
+}
+
 }  // namespace
+
+void PrepareBrowserView(WebKitWebView* view) {
+    if (ParentCutsOff(GTK_WIDGET(view))) {
+        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
+}
 
 void LoadAddress(WebKitWebView* view, std::string_view address) {
     std::string uri = ValidUtf8(address);

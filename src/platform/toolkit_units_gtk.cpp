@@ -6,6 +6,7 @@
 #include <numbers>
 #include <string>
 
+#include "platform/internal/toolkit_browser_gtk.h"
 #include "platform/internal/toolkit_tree_gtk.h"
 #include "platform/internal/toolkit_units_gtk.h"
 
@@ -198,6 +199,9 @@ void PrepareUnits(WindowState& state) {
             gtk_label_get_ellipsize(GTK_LABEL(widget)) == PANGO_ELLIPSIZE_NONE) {
             // A text wider than its label ends in an ellipsis instead of widening the label.
             gtk_label_set_ellipsize(GTK_LABEL(widget), PANGO_ELLIPSIZE_END);
+        }
+        if (WEBKIT_IS_WEB_VIEW(widget)) {
+            PrepareBrowserView(WEBKIT_WEB_VIEW(widget));
         }
         if (HasClass(widget, "shape-box")) {
             // A layout has windows of its own, which clip the children (a browser view) to the box,

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "accounts/help_window_units.h"
 #include "accounts/login_window_units.h"
@@ -20,6 +21,7 @@
 #include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
 #include "skins/skin_table.h"
+#include "support/loopback_server.h"
 #include "support/skin_colours.h"
 #include "support/window_probe.h"
 #include "window_layouts_fixture.h"
@@ -144,6 +146,43 @@ TEST_F(WindowLayoutsTest, LoginPictureFillsTheClientAreaToItsBottomEdge) {
     }
     EXPECT_EQ(strip, 0) << "the first pixel that is not the picture's: " << first << " of " << width << " by "
                         << height;
+}
+
+// The advert page shows in the whole of the frame that cuts it, its top rows included: WebKit's
+// accelerated drawing of a view cut at its top and bottom left the frame's first rows unpainted.
+// The window is read off the screen, moved where no other test's window lies.
+TEST_F(WindowLayoutsTest, AdvertPageFillsItsFrameFromTheTopRow) {
+    constexpr std::int64_t PageColour = 0x5F9A3C;  // #3c9a5f as 0x00BBGGRR
+    LoopbackServer advert(MakeResponse("200 OK", "Content-Type: text/html\r\n",
+                                       "<!doctype html><body style=\"margin:0;background:#3c9a5f\"></body>"));
+    setenv("CHENGLAN_MENU_HOST", ("127.0.0.1:" + std::to_string(advert.Port())).c_str(), 1);
+    LoadFirstWindow(LoginWindow);
+    ASSERT_TRUE(WaitUntilShown(AdvertView));
+    constexpr int Left = 1100;
+    constexpr int Top = 150;
+    MoveUnit(LoginWindowUnit, Left, Top);
+    // The frame's column 10, from its top row to its bottom row (72 rows), as the screen shows it.
+    const auto frameColumn = [] {
+        std::vector<std::int64_t> column;
+        GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), Left + 10, Top, 1, 72);
+        if (shot == nullptr) {
+            return column;
+        }
+        const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+        for (int y = 0; y < 72; ++y) {
+            const guchar* pixel = pixels + y * gdk_pixbuf_get_rowstride(shot);
+            column.push_back(pixel[0] | (pixel[1] << 8) | (pixel[2] << 16));
+        }
+        g_object_unref(shot);
+        return column;
+    };
+    const std::vector<std::int64_t> page(72, PageColour);
+    EXPECT_TRUE(RunUntil([&] { return frameColumn() == page; }, std::chrono::seconds(20)));
+    const std::vector<std::int64_t> shown = frameColumn();
+    for (std::size_t y = 0; y < shown.size(); ++y) {
+        EXPECT_EQ(shown[y], PageColour) << "row " << y << " of the advert frame";
+    }
+    unsetenv("CHENGLAN_MENU_HOST");
 }
 
 // The program opens in the cool-black skin: the login window's creation attaches it with the real

@@ -11,6 +11,10 @@
 
 namespace toolkit_gtk {
 
+// Readies a browser view of a window being built. A view that its parent shows only in part (the
+// login window's advert, cut by its frame) is drawn without WebKit's accelerated compositing, which
+// takes the part that shows upside down in such a view and leaves its top rows unpainted.
+void PrepareBrowserView(WebKitWebView* view);
 // Starts loading an address as a browser control takes it: empty opens a blank page, a bare host
 // name is a web address. Every call loads the page anew and ends in one finished load of its own,
 // also when the address differs from the shown one only in its fragment, or not at all.
