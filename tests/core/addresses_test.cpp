@@ -1,8 +1,5 @@
 #include "core/addresses.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -12,44 +9,19 @@
 #include <gtest/gtest.h>
 
 #include "core/host_value.h"
+#include "support/child_process.h"
 #include "support/host_variables.h"
 
 namespace {
 
 using Variables = std::vector<std::pair<const char*, std::string>>;
 
-// What one run of the program made of its host variables: every address it uses, one per line,
-// and what it wrote on standard error meanwhile.
-struct ProgramRun {
-    std::string addresses;
-    std::string messages;
-};
-
-std::string ReadToEnd(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return text;
-}
-
-// The program reads its host variables once per process, at the first use of an address, so each
-// run is a child process of its own with only the variables given set. The child asks for every
-// address three times over, as a session's many requests do.
-ProgramRun RunWith(const Variables& variables) {
-    int out[2];
-    int err[2];
-    if (::pipe(out) != 0 || ::pipe(err) != 0) {
-        ADD_FAILURE() << "pipe";
-        return {};
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(out[0]);
-        ::close(err[0]);
-        ::dup2(err[1], STDERR_FILENO);
+// What one run of the program made of its host variables: every address it uses, one per line, and
+// what it wrote on standard error meanwhile. The program reads the variables once per process, at
+// the first use of an address, so each run is a child process of its own with only the variables
+// given set; it asks for every address three times over, as a session's many requests do.
+ChildRun RunWith(const Variables& variables) {
+    return RunInChild([&] {
         for (const char* variable : host_variables::Names) {
             ::unsetenv(variable);
         }
@@ -65,17 +37,8 @@ ProgramRun RunWith(const Variables& variables) {
                 addresses += address + "\n";
             }
         }
-        const bool written = ::write(out[1], addresses.data(), addresses.size()) ==
-                             static_cast<ssize_t>(addresses.size());
-        ::_exit(written ? 0 : 1);
-    }
-    ::close(out[1]);
-    ::close(err[1]);
-    ProgramRun run{ReadToEnd(out[0]), ReadToEnd(err[0])};
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended with status " << status;
-    return run;
+        return addresses;
+    });
 }
 
 // The addresses of a run whose four hosts are these.
@@ -97,28 +60,28 @@ std::string Refusal(const char* variable, const std::string& shown, const char* 
 }
 
 TEST(AddressesTest, WithoutVariablesEveryAddressIsOnItsReservedPlaceholder) {
-    const ProgramRun run = RunWith({});
-    EXPECT_EQ(run.addresses, BuiltInAddresses);
+    const ChildRun run = RunWith({});
+    EXPECT_EQ(run.result, BuiltInAddresses);
     EXPECT_EQ(run.messages, "");
 }
 
 TEST(AddressesTest, EachVariableChangesOnlyItsHost) {
-    const ProgramRun run = RunWith({{"CHENGLAN_MAIN_HOST", "127.0.0.1:8001"},
-                             {"CHENGLAN_VIDEO_SITE_HOST", "Video.Example.COM:8002"},
-                             {"CHENGLAN_MENU_HOST", "localhost"},
-                             {"CHENGLAN_PARSE_HOST", "[::1]:8004"}});
-    EXPECT_EQ(run.addresses, AddressesOn("127.0.0.1:8001", "video.example.com:8002", "localhost", "[::1]:8004"));
+    const ChildRun run = RunWith({{"CHENGLAN_MAIN_HOST", "127.0.0.1:8001"},
+                                  {"CHENGLAN_VIDEO_SITE_HOST", "Video.Example.COM:8002"},
+                                  {"CHENGLAN_MENU_HOST", "localhost"},
+                                  {"CHENGLAN_PARSE_HOST", "[::1]:8004"}});
+    EXPECT_EQ(run.result, AddressesOn("127.0.0.1:8001", "video.example.com:8002", "localhost", "[::1]:8004"));
     EXPECT_EQ(run.messages, "");
 }
 
 // Every refused variable is named once in a line of its own, whatever it holds, and keeps its
 // placeholder while the others serve.
 TEST(AddressesTest, EachRefusedVariableIsNamedInOneLineOncePerRun) {
-    const ProgramRun run = RunWith({{"CHENGLAN_MAIN_HOST", "127.0.0.1:48400:48401"},
-                             {"CHENGLAN_VIDEO_SITE_HOST", "127.0.0.1:48402"},
-                             {"CHENGLAN_MENU_HOST", "evil.example/\"x\\y\"?\n\x1b[2J中"},
-                             {"CHENGLAN_PARSE_HOST", "127.0.0.1:"}});
-    EXPECT_EQ(run.addresses,
+    const ChildRun run = RunWith({{"CHENGLAN_MAIN_HOST", "127.0.0.1:48400:48401"},
+                                  {"CHENGLAN_VIDEO_SITE_HOST", "127.0.0.1:48402"},
+                                  {"CHENGLAN_MENU_HOST", "evil.example/\"x\\y\"?\n\x1b[2J中"},
+                                  {"CHENGLAN_PARSE_HOST", "127.0.0.1:"}});
+    EXPECT_EQ(run.result,
               AddressesOn("www.chenglan.invalid", "127.0.0.1:48402", "menu.example.invalid", "parse.example.invalid"));
     EXPECT_EQ(run.messages,
               Refusal("CHENGLAN_MAIN_HOST", "127.0.0.1:48400:48401", "www.chenglan.invalid") +
@@ -225,8 +188,8 @@ TEST(AddressesTest, AVariableServesAsItsValueReadsOrIsRefusedWithOneLine) {
         if (c.value) {
             variables.emplace_back("CHENGLAN_MAIN_HOST", *c.value);
         }
-        const ProgramRun run = RunWith(variables);
-        EXPECT_EQ(run.addresses,
+        const ChildRun run = RunWith(variables);
+        EXPECT_EQ(run.result,
                   AddressesOn(c.host, "video.chenglan.invalid", "menu.example.invalid", "parse.example.invalid"))
             << c.name;
         EXPECT_EQ(run.messages, c.messages) << c.name;

@@ -5,11 +5,9 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +17,7 @@
 #include <vector>
 
 #include "scratch_folder.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -145,75 +144,54 @@ TEST(UserTemporaryFolderTest, PrivateFoldersOnly) {
     }
 }
 
-// Writes the whole text to the file descriptor; false when it could not.
-bool WriteWhole(int fd, const std::string& text) {
-    return ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+// Writes the whole text to the file; false when it could not.
+bool WriteFile(const char* path, const std::string& text) {
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return ::close(fd) == 0 && written;
 }
 
-// In a child process of its own: an empty /tmp of that process's own mounted over the machine's, in
-// mount (and, for a user other than root, user) namespaces of its own, so that nothing another
-// program left in /tmp counts and nothing made there outlives the child. Then, without TMPDIR and
-// without a runtime folder, the user's temporary folder, "|", and its mode in octal; or "no /tmp of
-// its own: " and the call that failed.
-std::string TemporaryFolderInATmpOfItsOwn() {
-    int channel[2];
-    if (::pipe(channel) != 0) {
-        return "pipe failed";
+// Mounts an empty /tmp of the calling process's own over the machine's, in mount (and, for a user
+// other than root, user) namespaces of its own, so that nothing another program left in /tmp counts
+// and nothing made there outlives the process. The call that failed, or nothing.
+std::string MountATmpOfItsOwn() {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (::unshare(uid == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+        return "unshare";
     }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        const uid_t uid = ::geteuid();
-        const gid_t gid = ::getegid();
-        const auto fail = [&](const char* call) {
-            ::_exit(WriteWhole(channel[1], std::string("no /tmp of its own: ") + call + " failed") ? 0 : 1);
-        };
-        if (::unshare(uid == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-            fail("unshare");
-        }
-        // The user keeps their own ids inside the namespace; each map is taken in one write.
-        const auto put = [](const char* path, const std::string& text) {
-            const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-            const bool written = fd >= 0 && WriteWhole(fd, text);
-            return ::close(fd) == 0 && written;
-        };
-        if (uid != 0 && !(put("/proc/self/setgroups", "deny") &&
-                          put("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") &&
-                          put("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))) {
-            fail("mapping the user's ids");
-        }
-        // Private first, so that the mount over /tmp does not reach the machine's namespace.
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0) {
-            fail("mount");
-        }
-        ::unsetenv("XDG_RUNTIME_DIR");
-        ::unsetenv("TMPDIR");
-        const std::string folder = UserTemporaryFolder();
-        char mode[8];
-        std::snprintf(mode, sizeof mode, "%o", ModeOf(folder));
-        ::_exit(WriteWhole(channel[1], folder + "|" + mode) ? 0 : 1);
+    // The user keeps their own ids inside the namespace.
+    if (uid != 0 && !(WriteFile("/proc/self/setgroups", "deny") &&
+                      WriteFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") &&
+                      WriteFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))) {
+        return "mapping the user's ids";
     }
-    ::close(channel[1]);
-    std::string report;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
-        report.append(buffer, static_cast<std::size_t>(got));
+    // Private first, so that the mount over /tmp does not reach the machine's namespace.
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0) {
+        return "mount";
     }
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended with status " << status;
-    return report;
+    return {};
 }
 
 // Without TMPDIR the folder lies in /tmp, made private to the user.
 TEST(UserTemporaryFolderTest, TmpWithoutTmpdir) {
-    const std::string report = TemporaryFolderInATmpOfItsOwn();
-    if (report.starts_with("no /tmp of its own")) {
-        GTEST_SKIP() << "this machine gives a process no namespaces of its own: " << report;
+    const ChildRun run = RunInChild([] {
+        const std::string failed = MountATmpOfItsOwn();
+        if (!failed.empty()) {
+            return "no /tmp of its own: " + failed + " failed";
+        }
+        EnvironmentOverride runtime("XDG_RUNTIME_DIR", std::nullopt);
+        EnvironmentOverride tmpdir("TMPDIR", std::nullopt);
+        const std::string folder = UserTemporaryFolder();
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%o", ModeOf(folder));
+        return folder + "|" + mode;
+    });
+    if (run.result.starts_with("no /tmp of its own")) {
+        GTEST_SKIP() << "this machine gives a process no namespaces of its own: " << run.result;
     }
-    EXPECT_EQ(report, "/tmp/" + Own + "/|700");
+    EXPECT_EQ(run.result, "/tmp/" + Own + "/|700");
 }
 
 struct DataCase {
