@@ -40,6 +40,7 @@
 #include "platform/program.h"
 #include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
+#include "support/host_variables.h"
 
 namespace {
 
@@ -104,10 +105,7 @@ double StatusMegabytes(const char* field) {
 
 int main(int argc, char** argv) {
     const bool afterLogin = argc > 1 && std::strcmp(argv[1], "--after-login") == 0;
-    // The browser views get a closed port on 127.0.0.1: no outside host is reached.
-    for (const char* host : {"CHENGLAN_MAIN_HOST", "CHENGLAN_VIDEO_SITE_HOST", "CHENGLAN_MENU_HOST", "CHENGLAN_PARSE_HOST"}) {
-        setenv(host, "127.0.0.1:9", 1);
-    }
+    host_variables::PointAllAt(host_variables::ClosedPort);
     const bool playlist = FileExists(ProgramDirectory() + "/" + std::string(PlaylistFileName));
     InitCatalogue();
     RegisterExitRoutine(FreeCatalogue);

@@ -1,16 +1,19 @@
 #pragma once
-// The outside addresses of the player window. Paths, queries and fragments are fixed; each of the
-// four outside hosts has a built-in placeholder that one environment variable replaces, so the demo
-// and the tests can point the program at stand-in services:
+// Every outside address of the program. Paths, queries and fragments are fixed; each of the four
+// outside hosts has a built-in placeholder that one environment variable replaces, so the demo and
+// the tests can point the program at stand-in services:
 //   CHENGLAN_MAIN_HOST        the product site (home page, account service)
 //   CHENGLAN_VIDEO_SITE_HOST  the product's video site (statistics page, announcement, website)
 //   CHENGLAN_MENU_HOST        the outside menu service (menu page, advert page)
 //   CHENGLAN_PARSE_HOST       the outside parse service (parse page)
-// A value is a host name or address with an optional ":port"; anything else is ignored.
+// The variables are read once, at the first use of any address, and kept for the rest of the run,
+// so that every request of a run goes to the same hosts. A value that is not a host with an optional
+// ":port" (host_value.h) is ignored with one line on standard error, and the placeholder serves.
 
 #include <string>
 
-// The product site's host, from CHENGLAN_MAIN_HOST or the built-in placeholder; never empty.
+// The product site's host, from CHENGLAN_MAIN_HOST or the built-in placeholder; never empty. Each of
+// the four hosts is followed by ":" and its port when its variable gave one.
 std::string MainHost();
 // The product's video-site host, from CHENGLAN_VIDEO_SITE_HOST or the built-in placeholder.
 std::string VideoSiteHost();

@@ -50,9 +50,10 @@ using InternetHandle = std::unique_ptr<InternetObject, InternetObjectCloser>;
 InternetHandle InternetOpen(std::string_view agent, uint32_t accessType, std::string_view proxyName,
                             std::string_view proxyBypass, uint32_t flags);
 
-// Opens a connection handle to serverName:serverPort (nothing is sent yet). Empty when the
-// Internet handle is empty, the service is not INTERNET_SERVICE_HTTP, the port is not 1-65535 or
-// the name is empty or holds bytes that no host name holds (space, "@", ":", "/", "?", "#", ...).
+// Opens a connection handle to serverName:serverPort (nothing is sent yet). serverName is a host
+// name, an IPv4 address or an IPv6 address in brackets ("[::1]"). Empty when the Internet handle is
+// empty, the service is not INTERNET_SERVICE_HTTP, the port is not 1-65535 or the name is empty or
+// holds bytes that no host name holds (space, "@", ":" outside brackets, "/", "?", "#", ...).
 InternetHandle InternetConnect(const InternetHandle& internet, std::string_view serverName, int serverPort,
                                std::string_view userName, std::string_view password, uint32_t service,
                                uint32_t flags, uintptr_t context);

@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -24,6 +25,22 @@ template <class Call> void Tell(Call call) {
 bool IsHostNameByte(unsigned char byte) {
     return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
            byte == '-' || byte == '.' || byte == '_' || byte >= 0x80;
+}
+
+// A server name that can stand as the host of a URL: a host name or IPv4 address, or an IPv6
+// address in brackets (hexadecimal digits, colons and the dots of an IPv4 tail), as an address
+// writes it. curl refuses an IPv6 address that is malformed within these bytes.
+bool IsServerName(std::string_view name) {
+    if (name.size() > 2 && name.front() == '[' && name.back() == ']') {
+        const std::string_view inside = name.substr(1, name.size() - 2);
+        return inside.find(':') != std::string_view::npos &&
+               std::all_of(inside.begin(), inside.end(), [](char byte) {
+                   return std::isxdigit(static_cast<unsigned char>(byte)) || byte == ':' || byte == '.';
+               });
+    }
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char byte) {
+        return IsHostNameByte(static_cast<unsigned char>(byte));
+    });
 }
 
 // The http entry of a WinINet proxy list, without any "http://" in front; empty when there is none.
@@ -221,10 +238,8 @@ InternetHandle InternetConnect(const InternetHandle& internet, std::string_view 
                                uint32_t /*flags*/, uintptr_t /*context*/) {
     Tell([&](InternetObserver& observer) { observer.Connecting(serverName, serverPort); });
     const InternetObject* parent = AsKind(internet, InternetObject::Kind::Internet);
-    bool nameIsHost = !serverName.empty() && std::all_of(serverName.begin(), serverName.end(), [](char byte) {
-        return IsHostNameByte(static_cast<unsigned char>(byte));
-    });
-    if (!parent || service != INTERNET_SERVICE_HTTP || serverPort < 1 || serverPort > 65535 || !nameIsHost)
+    if (!parent || service != INTERNET_SERVICE_HTTP || serverPort < 1 || serverPort > 65535 ||
+        !IsServerName(serverName))
         return {};
     InternetHandle connection = NewHandle(InternetObject::Kind::Connection);
     connection->agent = parent->agent;

@@ -55,8 +55,21 @@ void KeepMainDomain(std::string& host) {
     }
 }
 
+// Where the colon that begins a port may stand in a host text: anywhere, except in a host that
+// begins with a bracketed IPv6 address, whose own colons lie inside the brackets; there only after
+// the closing bracket.
+std::size_t PortColonFrom(std::string_view host) {
+    if (host.starts_with('[')) {
+        const std::size_t close = host.find(']');
+        if (close != std::string_view::npos) {
+            return close + 1;
+        }
+    }
+    return 0;
+}
+
 void DropPort(std::string& host) {
-    const std::size_t colon = host.find(':');
+    const std::size_t colon = host.find(':', PortColonFrom(host));
     if (colon != std::string::npos) {
         host.resize(colon);
     }
@@ -97,7 +110,7 @@ std::string UrlHost(std::string_view address, HostScope scope, HostPort port) {
 int UrlPort(std::string_view address) {
     const std::string host = UrlHost(address, HostScope::Whole, HostPort::Keep);
     const std::size_t colon = host.rfind(':');
-    if (colon != std::string::npos) {
+    if (colon != std::string::npos && colon >= PortColonFrom(host)) {
         return ParsePort(std::string_view(host).substr(colon + 1));
     }
     // Read from the address itself: "HTTPS" in capitals counts, and nothing needs to follow it.

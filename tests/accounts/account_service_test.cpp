@@ -8,6 +8,7 @@
 
 #include "accounts/account_service.h"
 #include "accounts/secret_text.h"
+#include "support/host_variables.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ TEST(AccountServiceTest, EveryByteButTheUnreservedIsEncodedInUpperCase) {
 }
 
 TEST(AccountServiceTest, AddressesGoToTheMainHostWithTheirPairsInOrder) {
-    setenv("CHENGLAN_MAIN_HOST", "127.0.0.1:8123", 1);
+    host_variables::PointAllAt("127.0.0.1:8123");
     EXPECT_EQ(LoginAddress("a b", "").View(), "http://127.0.0.1:8123/yonghu.php?act=login&yonghuming=a%20b&mima=");
     EXPECT_EQ(RegistrationAddress("名", "&", "1").View(),
               "http://127.0.0.1:8123/yonghu.php?act=reg&yonghuming=%E5%90%8D&mima=%26&qq=1");

@@ -22,6 +22,7 @@
 #include "core/playlist_loader.h"
 #include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
+#include "support/host_variables.h"
 #include "support/test_desktop.h"
 #include "support/window_probe.h"
 #include "window_watch.h"
@@ -74,11 +75,7 @@ std::string SelectAllAndCopy(GtkWidget* box) {
 class HelpDialogsTest : public testing::Test {
 protected:
     void SetUp() override {
-        // Nothing listens on port 9: the views show failed loads and reach no outside host.
-        for (const char* host :
-             {"CHENGLAN_MAIN_HOST", "CHENGLAN_VIDEO_SITE_HOST", "CHENGLAN_MENU_HOST", "CHENGLAN_PARSE_HOST"}) {
-            setenv(host, "127.0.0.1:9", 1);
-        }
+        host_variables::PointAllAt(host_variables::ClosedPort);
         test_desktop::ForgetStarts();
         InitCatalogue();
         ContextMenuTarget = {};

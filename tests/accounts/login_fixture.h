@@ -1,5 +1,5 @@
 #pragma once
-// The login window as the program opens it, against the stand-in account service, with every
+// The login window as the program opens it, against the stand-in of the outside hosts, with every
 // window watched.
 
 #include <gtest/gtest.h>
@@ -17,12 +17,14 @@
 #include "core/playlist_loader.h"
 #include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
-#include "standin_account_service.h"
+#include "support/standin_services.h"
 #include "support/window_probe.h"
 #include "window_watch.h"
 
 class LoginFixture : public testing::Test {
 protected:
+    explicit LoginFixture(LoopbackAddress address = LoopbackAddress::IPv4) : m_service(address) {}
+
     void SetUp() override {
         InitCatalogue();
         ContextMenuTarget = {};
@@ -58,6 +60,6 @@ protected:
         return WaitForToasts(before + 1);
     }
 
-    StandInAccountService m_service;
+    StandInServices m_service;
     window_watch::WindowWatch m_watch;
 };

@@ -15,13 +15,43 @@
 #include "core/addresses.h"
 #include "login_fixture.h"
 #include "platform/inet.h"
+#include "support/host_variables.h"
 #include "support/pointer_events.h"
 
 namespace {
 
 using window_watch::QueueClick;
 
-class LoginTest : public LoginFixture {};
+class LoginTest : public LoginFixture {
+protected:
+    using LoginFixture::LoginFixture;
+
+    // With the boxes typed in, a login whose request the service answered `requests` times in all
+    // shows "登录失败！" and leaves the login window and both boxes as they were.
+    void ExpectRefusedLogin(const char* name, std::size_t requests) {
+        Type(AccountEdit, "张三 a&b");
+        Type(PasswordEdit, "p@ss word");
+        ASSERT_TRUE(LoginAndWaitForToast()) << name;
+        EXPECT_EQ(m_watch.Toasts().back()->look.caption, "登录失败！") << name;
+        EXPECT_EQ(m_service.AccountRequests().size(), requests) << name;
+        EXPECT_TRUE(WindowExists(LoginWindow)) << name;
+        EXPECT_FALSE(WindowExists(MainWindow)) << name;
+        EXPECT_EQ(Content(AccountEdit), "张三 a&b") << name;
+        EXPECT_EQ(Content(PasswordEdit), "p@ss word") << name;
+    }
+};
+
+// The account service's host is a port where nothing listens.
+class LoginWithoutServiceTest : public LoginTest {
+protected:
+    LoginWithoutServiceTest() { setenv("CHENGLAN_MAIN_HOST", host_variables::ClosedPort, 1); }
+};
+
+// The stand-in listens on the IPv6 loopback address alone, and the host variables name it so.
+class LoginOverIPv6Test : public LoginTest {
+protected:
+    LoginOverIPv6Test() : LoginTest(LoopbackAddress::IPv6) {}
+};
 
 TEST_F(LoginTest, AcceptedLoginOpensMainWindowThenClosesLoginWindowWithoutToast) {
     m_service.SetReply("ok");
@@ -39,33 +69,21 @@ TEST_F(LoginTest, AcceptedLoginOpensMainWindowThenClosesLoginWindowWithoutToast)
     EXPECT_LT(mainShown, loginGone) << "MainWindow is loaded first, LoginWindow unloaded second";
 }
 
-TEST_F(LoginTest, AnyOtherReplyOrNoServiceShowsTheToastAndKeepsBothBoxes) {
+TEST_F(LoginTest, AnyOtherReplyShowsTheToastAndKeepsBothBoxes) {
     struct RefusalCase {
         const char* name;
-        const char* reply;  // nullptr: no service listens
+        const char* reply;
     } cases[] = {
-        {"upper case", "OK"},  {"line break after", "ok\r\n"}, {"space before", " ok"},
-        {"empty body", ""},    {"no service", nullptr},
+        {"upper case", "OK"}, {"line break after", "ok\r\n"}, {"space before", " ok"}, {"empty body", ""},
     };
-    Type(AccountEdit, "张三 a&b");
-    Type(PasswordEdit, "p@ss word");
-    std::size_t requests = 0;
-    for (const RefusalCase& c : cases) {
-        if (c.reply != nullptr) {
-            m_service.SetReply(c.reply);
-            requests++;
-        } else {
-            setenv("CHENGLAN_MAIN_HOST", "127.0.0.1:9", 1);
-        }
-        ASSERT_TRUE(LoginAndWaitForToast()) << c.name;
-        EXPECT_EQ(m_watch.Toasts().back()->look.caption, "登录失败！") << c.name;
-        EXPECT_EQ(m_service.AccountRequests().size(), requests) << c.name;
-        EXPECT_TRUE(WindowExists(LoginWindow)) << c.name;
-        EXPECT_FALSE(WindowExists(MainWindow)) << c.name;
-        EXPECT_EQ(Content(AccountEdit), "张三 a&b") << c.name;
-        EXPECT_EQ(Content(PasswordEdit), "p@ss word") << c.name;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        m_service.SetReply(cases[i].reply);
+        ExpectRefusedLogin(cases[i].name, i + 1);
     }
-    setenv("CHENGLAN_MAIN_HOST", m_service.HostAndPort().c_str(), 1);
+}
+
+TEST_F(LoginWithoutServiceTest, NoServiceShowsTheToastAndKeepsBothBoxes) {
+    ExpectRefusedLogin("no service", 0);
 }
 
 TEST_F(LoginTest, TypedValuesArrivePercentEncodedInTheirPairs) {
@@ -168,6 +186,39 @@ TEST_F(LoginTest, RightClickOnTheAdvertPagePopsUpNoneOfTheProgramsMenus) {
     EXPECT_FALSE(ContextMenuShown());
     RightClick(PlayerView);
     EXPECT_FALSE(ContextMenuShown());
+}
+
+// Every request of a session goes to the hosts that the variables name, a bracketed IPv6 address
+// among them: the advert's page, the login with its password, the main window's two views, the
+// announcement and the parse page all reach the stand-in, which listens on ::1 alone.
+TEST_F(LoginOverIPv6Test, EveryRequestReachesTheHostsOnTheIPv6LoopbackAddress) {
+    ASSERT_TRUE(m_service.HostAndPort().starts_with("[::1]:"));
+    const auto arrived = [this](const char* target) {
+        return toolkit_testing::RunUntil([&] { return m_service.CountExactly(target) == 1; },
+                                         std::chrono::seconds(30));
+    };
+    EXPECT_TRUE(arrived("/WangYe_cn.asp?id=6271")) << "the advert's page";
+
+    m_service.SetReply("ok");
+    Type(AccountEdit, "demo");
+    Type(PasswordEdit, "secret");
+    QueueClick(LoginButton);
+    ASSERT_TRUE(toolkit_testing::RunUntil([] { return !WindowExists(LoginWindow); }));
+    EXPECT_EQ(m_service.AccountRequests(),
+              std::vector<std::string>{"/yonghu.php?act=login&yonghuming=demo&mima=secret"});
+    EXPECT_TRUE(arrived("/")) << "the home page";
+    EXPECT_TRUE(arrived("/1.html")) << "the statistics page";
+
+    m_service.SetAnnouncement("公告");
+    toolkit_testing::PressLeftButton(AnnouncementLabel);
+    EXPECT_EQ(ReadProperty(AnnouncementLabel, TextProperty::Caption), "公告");
+    WriteProperty(AddressEdit, TextProperty::Content, "ed2k://x");
+    toolkit_testing::ClickButton(PlayButton);
+    EXPECT_TRUE(arrived("/okapi.php")) << "the parse page";
+
+    for (const RecordedRequest& request : m_service.Server().Requests()) {
+        EXPECT_EQ(request.Header("Host"), m_service.HostAndPort()) << request.requestLine;
+    }
 }
 
 }  // namespace

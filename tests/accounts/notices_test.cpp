@@ -20,7 +20,8 @@
 #include "core/playlist_loader.h"
 #include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
-#include "standin_account_service.h"
+#include "support/host_variables.h"
+#include "support/standin_services.h"
 #include "support/window_probe.h"
 #include "window_watch.h"
 
@@ -85,7 +86,7 @@ protected:
         return ReadProperty(AnnouncementLabel, TextProperty::Caption);
     }
 
-    StandInAccountService m_service;
+    StandInServices m_service;
 };
 
 TEST_F(NoticesTest, EveryPressDownloadsTheFileAgainAndShowsWhatItHoldsThen) {
@@ -111,27 +112,38 @@ TEST_F(NoticesTest, LabelShowsTheBodyAsItArrivesAndAFailureEmptiesIt) {
     struct BodyCase {
         const char* name;
         std::optional<std::string> body;  // none: the file is missing (404)
-        bool serverListens;
         std::string shown;
     } cases[] = {
-        {"missing file", std::nullopt, true, ""},
-        {"no server", "公告", false, ""},
-        {"empty file", "", true, ""},
-        {"zero byte in the middle", "前半段\0后半段"s, true, "前半段"},
-        {"nothing trimmed", "  公告\r\n第二行\t"s, true, "  公告\r\n第二行\t"},
+        {"missing file", std::nullopt, ""},
+        {"empty file", "", ""},
+        {"zero byte in the middle", "前半段\0后半段"s, "前半段"},
+        {"nothing trimmed", "  公告\r\n第二行\t"s, "  公告\r\n第二行\t"},
         // "公告: v1.1" in GBK: every byte that is no part of a UTF-8 character shows as U+FFFD,
         // the ASCII bytes as they are; nothing is converted.
-        {"GBK bytes", "\xB9\xAB\xB8\xE6: v1.1", true, "\uFFFD\uFFFD\uFFFD\uFFFD: v1.1"},
-        {"GBK bytes cut by a zero byte", "\xD6\xD0\xCE\xC4\0\xB9\xAB"s, true, "\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"GBK bytes", "\xB9\xAB\xB8\xE6: v1.1", "\uFFFD\uFFFD\uFFFD\uFFFD: v1.1"},
+        {"GBK bytes cut by a zero byte", "\xD6\xD0\xCE\xC4\0\xB9\xAB"s, "\uFFFD\uFFFD\uFFFD\uFFFD"},
     };
     const WarningCount warnings;
     for (const BodyCase& c : cases) {
         WriteProperty(AnnouncementLabel, TextProperty::Caption, "上一次的公告");
         m_service.SetAnnouncement(c.body);
-        setenv("CHENGLAN_VIDEO_SITE_HOST", c.serverListens ? m_service.HostAndPort().c_str() : "127.0.0.1:9", 1);
         EXPECT_EQ(PressAnnouncement(), c.shown) << c.name;
     }
-    setenv("CHENGLAN_VIDEO_SITE_HOST", m_service.HostAndPort().c_str(), 1);
+    EXPECT_EQ(warnings.Count(), 0);
+}
+
+// The video site's host is a port where nothing listens.
+class NoticesWithoutVideoSiteTest : public NoticesTest {
+protected:
+    NoticesWithoutVideoSiteTest() { setenv("CHENGLAN_VIDEO_SITE_HOST", host_variables::ClosedPort, 1); }
+};
+
+TEST_F(NoticesWithoutVideoSiteTest, AFailedDownloadEmptiesTheLabel) {
+    const WarningCount warnings;
+    WriteProperty(AnnouncementLabel, TextProperty::Caption, "上一次的公告");
+    m_service.SetAnnouncement("公告");
+    EXPECT_EQ(PressAnnouncement(), "");
+    EXPECT_TRUE(m_service.AnnouncementRequests().empty());
     EXPECT_EQ(warnings.Count(), 0);
 }
 

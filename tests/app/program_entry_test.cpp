@@ -17,6 +17,7 @@
 #include "core/main_window_units.h"
 #include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
+#include "support/host_variables.h"
 
 namespace {
 
@@ -51,11 +52,7 @@ TEST(ProgramEntryTest, EndsWithCodeZeroWhenTheLastWindowClosesDuringTheLoad) {
     EXPECT_EXIT(
         {
             ::alarm(60);  // a loop that never ends fails the test instead of hanging it
-            // The browser views get a closed port on 127.0.0.1, so that no outside host is reached.
-            for (const char* host :
-                 {"CHENGLAN_MAIN_HOST", "CHENGLAN_VIDEO_SITE_HOST", "CHENGLAN_MENU_HOST", "CHENGLAN_PARSE_HOST"}) {
-                ::setenv(host, "127.0.0.1:9", 1);
-            }
+            host_variables::PointAllAt(host_variables::ClosedPort);
             g_timeout_add(2, Drive, nullptr);
             ProgramEntry();
         },

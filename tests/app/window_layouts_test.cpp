@@ -21,6 +21,7 @@
 #include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
 #include "skins/skin_table.h"
+#include "support/host_variables.h"
 #include "support/loopback_server.h"
 #include "support/skin_colours.h"
 #include "support/window_probe.h"
@@ -155,7 +156,7 @@ TEST_F(WindowLayoutsTest, AdvertPageFillsItsFrameFromTheTopRow) {
     constexpr std::int64_t PageColour = 0x5F9A3C;  // #3c9a5f as 0x00BBGGRR
     LoopbackServer advert(MakeResponse("200 OK", "Content-Type: text/html\r\n",
                                        "<!doctype html><body style=\"margin:0;background:#3c9a5f\"></body>"));
-    setenv("CHENGLAN_MENU_HOST", ("127.0.0.1:" + std::to_string(advert.Port())).c_str(), 1);
+    host_variables::PointAllAt(advert.HostAndPort());
     LoadFirstWindow(LoginWindow);
     ASSERT_TRUE(WaitUntilShown(AdvertView));
     constexpr int Left = 1100;
@@ -182,16 +183,13 @@ TEST_F(WindowLayoutsTest, AdvertPageFillsItsFrameFromTheTopRow) {
     for (std::size_t y = 0; y < shown.size(); ++y) {
         EXPECT_EQ(shown[y], PageColour) << "row " << y << " of the advert frame";
     }
-    unsetenv("CHENGLAN_MENU_HOST");
 }
 
 // The program opens in the cool-black skin: the login window's creation attaches it with the real
 // skin library, installed from the program's image. The skin menu's two items switch every open
 // window between classic blue and cool black, and the login window's picture keeps its look.
 TEST_F(WindowLayoutsTest, LoginWindowOpensInCoolBlackAndTheMenuSwitchesSkins) {
-    for (const char* host : {"CHENGLAN_MAIN_HOST", "CHENGLAN_VIDEO_SITE_HOST", "CHENGLAN_MENU_HOST", "CHENGLAN_PARSE_HOST"}) {
-        setenv(host, "127.0.0.1:9", 1);  // a closed port: the views reach no outside host
-    }
+    host_variables::PointAllAt(host_variables::ClosedPort);
     InitCatalogue();
     struct Look {
         std::int64_t editBox;

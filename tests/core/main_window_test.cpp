@@ -5,14 +5,9 @@
 #include <webkit2/webkit2.h>
 
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,8 +20,8 @@
 #include "core/main_window_units.h"
 #include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
-#include "support/loopback_server.h"
 #include "support/pointer_events.h"
+#include "support/standin_services.h"
 
 namespace {
 
@@ -36,127 +31,6 @@ using pointer_events::SendButton;
 constexpr auto LoadTimeout = 30s;
 // The first playback of a process also scans the GStreamer plug-ins.
 constexpr auto PlaybackTimeout = 90s;
-
-// The parse page: plays the address after "#!url=" when it is an http address, and tells its
-// server once the clip's clock has moved.
-constexpr const char* ParsePageHtml = R"(<!doctype html>
-<html><head><meta charset="utf-8"><title>parse</title></head><body>
-<video id="player" muted autoplay playsinline></video>
-<script>
-const player = document.getElementById('player');
-let address = '';
-try { address = decodeURIComponent(location.hash.replace(/^#!url=/, '')); } catch (e) {}
-let reported = false;
-player.addEventListener('timeupdate', () => {
-  if (!reported && player.currentTime > 0) {
-    reported = true;
-    fetch('/report?playing=' + player.currentTime);
-  }
-});
-player.addEventListener('error', () => fetch('/report?error=' + (player.error ? player.error.code : 0)));
-if (/^http:\/\//.test(address)) player.src = address;
-</script></body></html>)";
-
-std::string Page(const char* title) {
-    return std::string("<!doctype html><html><head><meta charset=\"utf-8\"><title>") + title +
-           "</title></head><body><p>" + title + "</p></body></html>";
-}
-
-Reply Answer(std::string_view status, std::string_view type, std::string_view body,
-             std::string_view extraHeaders = {}) {
-    std::string headers = "Content-Type: " + std::string(type) + "\r\nConnection: close\r\n";
-    headers += extraHeaders;
-    return Reply{.bytes = MakeResponse(status, headers, body)};
-}
-
-// A two-second H.264 clip, made once per test program with ffmpeg and never committed.
-const std::string& Clip() {
-    static const std::string clip = [] {
-        std::filesystem::path path =
-            std::filesystem::temp_directory_path() / ("chenglan-clip-" + std::to_string(getpid()) + ".mp4");
-        std::string command = "ffmpeg -loglevel error -y -f lavfi -i testsrc2=size=320x240:rate=25 -t 2 "
-                              "-c:v libx264 -pix_fmt yuv420p -movflags +faststart '" +
-                              path.string() + "'";
-        if (std::system(command.c_str()) != 0) {
-            return std::string();
-        }
-        std::ifstream file(path, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        std::filesystem::remove(path);
-        return bytes;
-    }();
-    return clip;
-}
-
-// The clip, whole or the one byte range asked for, as a media player asks for it.
-Reply ClipAnswer(const RecordedRequest& request) {
-    const std::string& clip = Clip();
-    long long first = 0;
-    long long last = -1;
-    if (std::sscanf(request.Header("Range").c_str(), "bytes=%lld-%lld", &first, &last) >= 1 &&
-        first < static_cast<long long>(clip.size())) {
-        if (last < first || last >= static_cast<long long>(clip.size())) {
-            last = static_cast<long long>(clip.size()) - 1;
-        }
-        std::string range = "Content-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
-                            std::to_string(clip.size()) + "\r\nAccept-Ranges: bytes\r\n";
-        return Answer("206 Partial Content", "video/mp4", std::string_view(clip).substr(first, last - first + 1),
-                      range);
-    }
-    return Answer("200 OK", "video/mp4", clip, "Accept-Ranges: bytes\r\n");
-}
-
-// One loopback server plays the product site, the video site, the menu service and the parse
-// service; the host variables point the program at it.
-class StandInServices {
-public:
-    StandInServices() {
-        for (const char* variable :
-             {"CHENGLAN_MAIN_HOST", "CHENGLAN_VIDEO_SITE_HOST", "CHENGLAN_MENU_HOST", "CHENGLAN_PARSE_HOST"}) {
-            setenv(variable, ("127.0.0.1:" + std::to_string(m_server.Port())).c_str(), 1);
-        }
-    }
-
-    LoopbackServer& Server() { return m_server; }
-    // Keeps the home page from ever answering, so the player view's first load never completes.
-    void HoldHomePage() { m_holdHomePage = true; }
-
-    // How many requests so far had a target that starts with the prefix.
-    std::size_t Count(std::string_view targetPrefix) const {
-        std::size_t count = 0;
-        for (const RecordedRequest& request : m_server.Requests()) {
-            count += request.Target().starts_with(targetPrefix) ? 1 : 0;
-        }
-        return count;
-    }
-
-    // How many requests so far had exactly this target.
-    std::size_t CountExactly(std::string_view target) const {
-        std::size_t count = 0;
-        for (const RecordedRequest& request : m_server.Requests()) {
-            count += request.Target() == target ? 1 : 0;
-        }
-        return count;
-    }
-
-private:
-    Reply Serve(const RecordedRequest& request) {
-        const std::string target = request.Target();
-        const std::string path = target.substr(0, target.find('?'));
-        if (path == "/") {
-            return m_holdHomePage ? Reply{.neverAnswer = true} : Answer("200 OK", "text/html", Page("home"));
-        }
-        if (path == "/1.html") return Answer("200 OK", "text/html", Page("stats"));
-        if (path == "/WangYe_cn.asp") return Answer("200 OK", "text/html", Page("menu"));
-        if (path == "/okapi.php") return Answer("200 OK", "text/html; charset=utf-8", ParsePageHtml);
-        if (path == "/clip.mp4") return ClipAnswer(request);
-        if (path == "/report") return Answer("204 No Content", "text/plain", "");
-        return Answer("404 Not Found", "text/html", Page("not found"));
-    }
-
-    std::atomic<bool> m_holdHomePage{false};
-    LoopbackServer m_server{[this](const RecordedRequest& request) { return Serve(request); }};
-};
 
 // Runs events until the condition holds; gives up at once when the main window has gone.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = LoadTimeout) {
@@ -553,7 +427,7 @@ TEST_F(MainWindowTest, MenuKeepsWorkingAfterNavigatingAndItsItemsRunTheirHandler
 }
 
 TEST_F(MainWindowTest, PlayerViewReallyPlaysOneEntryAfterAnother) {
-    ASSERT_FALSE(Clip().empty()) << "ffmpeg could not make the clip";
+    ASSERT_FALSE(StandInServices::Clip().empty()) << "ffmpeg could not make the clip";
     OpenAndWaitForHomePage();
     TreeItem category = AddCategory("样片", 1);
     const TreeItem first = AddEntry(category, 1, 1, "两秒样片", m_services.Server().Url("/clip.mp4"));

@@ -12,6 +12,7 @@
 #include "core/main_window_units.h"
 #include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
+#include "support/host_variables.h"
 
 namespace playlist_window {
 
@@ -50,9 +51,7 @@ inline std::vector<ShownItem> ShownTree(TreeItem parent = 0) {
 // Opens MainWindow, whose created event starts the loader, and returns at once. Its browser views
 // get a closed port on 127.0.0.1 so that no test reaches an outside host.
 inline void StartMainWindow() {
-    for (const char* host : {"CHENGLAN_MAIN_HOST", "CHENGLAN_VIDEO_SITE_HOST", "CHENGLAN_MENU_HOST", "CHENGLAN_PARSE_HOST"}) {
-        setenv(host, "127.0.0.1:9", 1);
-    }
+    host_variables::PointAllAt(host_variables::ClosedPort);
     RegisterBuiltInWindowLayouts();
     LoadWindow(MainWindow, WindowMode::Ordinary);
 }

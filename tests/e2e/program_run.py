@@ -83,9 +83,10 @@ def descendants(pid):
 
 
 def make_home(folder):
-    """A home with its XDG folders, the runtime folder closed to others; the environment for it."""
+    """A home with its XDG folders and a temporary folder (TMPDIR) of its own, each closed to others;
+    the environment for it."""
     names = {"HOME": "", "XDG_DATA_HOME": "data", "XDG_CONFIG_HOME": "config", "XDG_CACHE_HOME": "cache",
-             "XDG_STATE_HOME": "state", "XDG_RUNTIME_DIR": "runtime"}
+             "XDG_STATE_HOME": "state", "XDG_RUNTIME_DIR": "runtime", "TMPDIR": "tmp"}
     environment = {}
     for variable, name in names.items():
         path = os.path.join(folder, name) if name else folder

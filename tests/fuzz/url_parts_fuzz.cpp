@@ -47,13 +47,19 @@ std::string ModelMainDomain(const std::string& host) {
     return pieces[pieces.size() - 2] + "." + pieces.back();
 }
 
+// Where a port's colon may begin: after the closing bracket of a host that begins with one.
+std::size_t ModelPortFrom(const std::string& host) {
+    const std::size_t close = host.find(']');
+    return host.starts_with('[') && close != std::string::npos ? close + 1 : 0;
+}
+
 std::string ModelDropPort(const std::string& host) {
-    return host.substr(0, host.find(':'));
+    return host.substr(0, host.find(':', ModelPortFrom(host)));
 }
 
 int ModelPort(std::string_view address, const std::string& hostWithPort) {
     const std::size_t colon = hostWithPort.rfind(':');
-    if (colon == std::string::npos) {
+    if (colon == std::string::npos || colon < ModelPortFrom(hostWithPort)) {
         return Lower(address.substr(0, 5)) == "https" ? 443 : 80;
     }
     std::string digits = hostWithPort.substr(colon + 1);
@@ -109,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(path == ModelPath(address, host));
 
     FUZZ_CHECK(hostWithPort.find_first_of("/ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos);
-    FUZZ_CHECK(host.find(':') == std::string::npos && hostWithPort.starts_with(host));
+    FUZZ_CHECK(host.find(':', ModelPortFrom(host)) == std::string::npos && hostWithPort.starts_with(host));
     FUZZ_CHECK(hostWithPort.ends_with(mainDomainWithPort) && mainDomainWithPort.starts_with(mainDomain));
     FUZZ_CHECK(port >= 0 && port <= 65535);
     FUZZ_CHECK(path.starts_with('/') && (path == "/" || address.ends_with(path)));

@@ -1,9 +1,13 @@
 #include "platform/folders.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +17,7 @@
 #include <vector>
 
 #include "scratch_folder.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -139,15 +144,54 @@ TEST(UserTemporaryFolderTest, PrivateFoldersOnly) {
     }
 }
 
-// Without TMPDIR the folder lies in /tmp; left alone when it was there before this test.
+// Writes the whole text to the file; false when it could not.
+bool WriteFile(const char* path, const std::string& text) {
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return ::close(fd) == 0 && written;
+}
+
+// Mounts an empty /tmp of the calling process's own over the machine's, in mount (and, for a user
+// other than root, user) namespaces of its own, so that nothing another program left in /tmp counts
+// and nothing made there outlives the process. The call that failed, or nothing.
+std::string MountATmpOfItsOwn() {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (::unshare(uid == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+        return "unshare";
+    }
+    // The user keeps their own ids inside the namespace.
+    if (uid != 0 && !(WriteFile("/proc/self/setgroups", "deny") &&
+                      WriteFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") &&
+                      WriteFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))) {
+        return "mapping the user's ids";
+    }
+    // Private first, so that the mount over /tmp does not reach the machine's namespace.
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0) {
+        return "mount";
+    }
+    return {};
+}
+
+// Without TMPDIR the folder lies in /tmp, made private to the user.
 TEST(UserTemporaryFolderTest, TmpWithoutTmpdir) {
-    const std::string expected = "/tmp/" + Own + "/";
-    if (std::filesystem::exists(expected)) GTEST_SKIP() << expected << " was there before";
-    EnvironmentOverride runtime("XDG_RUNTIME_DIR", std::nullopt);
-    EnvironmentOverride tmpdir("TMPDIR", std::nullopt);
-    EXPECT_EQ(UserTemporaryFolder(), expected);
-    EXPECT_EQ(ModeOf(expected), 0700u);
-    ::rmdir(expected.c_str());
+    const ChildRun run = RunInChild([] {
+        const std::string failed = MountATmpOfItsOwn();
+        if (!failed.empty()) {
+            return "no /tmp of its own: " + failed + " failed";
+        }
+        EnvironmentOverride runtime("XDG_RUNTIME_DIR", std::nullopt);
+        EnvironmentOverride tmpdir("TMPDIR", std::nullopt);
+        const std::string folder = UserTemporaryFolder();
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%o", ModeOf(folder));
+        return folder + "|" + mode;
+    });
+    if (run.result.starts_with("no /tmp of its own")) {
+        GTEST_SKIP() << "this machine gives a process no namespaces of its own: " << run.result;
+    }
+    EXPECT_EQ(run.result, "/tmp/" + Own + "/|700");
 }
 
 struct DataCase {

@@ -131,7 +131,9 @@ TEST_F(InetTest, ConnectRefusesPortsAndNamesThatAreNoHostAndPort) {
         {"h", 1, true},           {"h", 65535, true},         {"h", 0, false},       {"h", -80, false},
         {"h", 65536, false},      {"", 80, false},            {"a b", 80, false},    {"user@h", 80, false},
         {"h:81", 80, false},      {"h/x", 80, false},         {"h?q", 80, false},    {"xn--fa-hia.de", 80, true},
-        {"例子.测试", 80, true},
+        {"例子.测试", 80, true},   {"[::1]", 80, true},        {"[::ffff:127.0.0.1]", 80, true},
+        {"::1", 80, false},       {"[::1", 80, false},        {"[::1]:81", 80, false}, {"[]", 80, false},
+        {"[h]", 80, false},       {"[::1%lo]", 80, false},
     };
     for (const Case& c : cases) {
         InternetHandle connection = InternetConnect(internet, c.name, c.port, "", "", INTERNET_SERVICE_HTTP, 0, 0);

@@ -83,20 +83,31 @@ struct LoopbackServer::Worker {
     std::atomic<bool> finished{false};
 };
 
-LoopbackServer::LoopbackServer(Handler handler) : m_handler(std::move(handler)) {
-    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+LoopbackServer::LoopbackServer(Handler handler, LoopbackAddress loopback)
+    : m_address(loopback), m_handler(std::move(handler)) {
+    const bool ipv6 = loopback == LoopbackAddress::IPv6;
+    m_listenFd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listenFd < 0) Fail("LoopbackServer: socket");
     int yes = 1;
     ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) Fail("LoopbackServer: bind");
+    sockaddr_storage address{};
+    socklen_t length = 0;
+    if (ipv6) {
+        auto* own = reinterpret_cast<sockaddr_in6*>(&address);
+        own->sin6_family = AF_INET6;
+        own->sin6_addr = in6addr_loopback;
+        length = sizeof *own;
+    } else {
+        auto* own = reinterpret_cast<sockaddr_in*>(&address);
+        own->sin_family = AF_INET;
+        own->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        length = sizeof *own;
+    }
+    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), length) != 0) Fail("LoopbackServer: bind");
     if (::listen(m_listenFd, 128) != 0) Fail("LoopbackServer: listen");
-    socklen_t length = sizeof address;
     ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    m_port = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
+                        : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
     if (::pipe2(m_stopFds, O_CLOEXEC) != 0) Fail("LoopbackServer: pipe");
     m_acceptThread = std::thread([this] { AcceptLoop(); });
 }
@@ -120,8 +131,12 @@ LoopbackServer::~LoopbackServer() {
     ::close(m_stopFds[0]);
 }
 
+std::string LoopbackServer::HostAndPort() const {
+    return (m_address == LoopbackAddress::IPv6 ? "[::1]:" : "127.0.0.1:") + std::to_string(m_port);
+}
+
 std::string LoopbackServer::Url(std::string_view path) const {
-    return "http://127.0.0.1:" + std::to_string(m_port) + std::string(path);
+    return "http://" + HostAndPort() + std::string(path);
 }
 
 void LoopbackServer::SetHandler(Handler handler) {

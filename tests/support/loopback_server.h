@@ -1,5 +1,5 @@
 #pragma once
-// A small HTTP peer for tests: listens on 127.0.0.1 on a port of its own, serves every connection on
+// A small HTTP peer for tests: listens on 127.0.0.1 (or ::1) on a port of its own, serves every connection on
 // a thread of its own, answers each request with raw bytes sent exactly as scripted (so any status
 // line, repeated headers, zero bytes, huge or slow answers, resets and silence can be produced) and
 // records every request it received.
@@ -61,6 +61,12 @@ struct Reply {
 // whole lines, each ending in CR LF.
 std::string MakeResponse(std::string_view status, std::string_view headerLines, std::string_view body);
 
+// The loopback address a server listens on.
+enum class LoopbackAddress {
+    IPv4,  // 127.0.0.1
+    IPv6,  // ::1
+};
+
 class LoopbackServer {
 public:
     // Chooses the reply to one request. Called on the connection's own thread, so it may run on
@@ -68,7 +74,7 @@ public:
     using Handler = std::function<Reply(const RecordedRequest&)>;
 
     // Starts listening and serving at once; aborts the test program when no socket can be opened.
-    explicit LoopbackServer(Handler handler);
+    explicit LoopbackServer(Handler handler, LoopbackAddress address = LoopbackAddress::IPv4);
     // Answers every request with the same reply.
     explicit LoopbackServer(Reply reply);
     // Answers every request with these bytes, then closes the connection.
@@ -78,9 +84,11 @@ public:
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-    // The listening port on 127.0.0.1.
+    // The listening port.
     int Port() const { return m_port; }
-    // "http://127.0.0.1:<port>" followed by the path.
+    // "127.0.0.1:<port>", or "[::1]:<port>" on the IPv6 loopback address, as an address writes it.
+    std::string HostAndPort() const;
+    // "http://" followed by HostAndPort() and the path.
     std::string Url(std::string_view path = "/") const;
 
     // Replaces the handler for requests read from now on.
@@ -104,6 +112,7 @@ private:
     bool WaitReadable(int fd, int timeoutMs) const;  // false when the server is stopping
     void ReapFinishedWorkers();
 
+    LoopbackAddress m_address;
     int m_listenFd = -1;
     int m_stopFds[2] = {-1, -1};  // a pipe whose read end turns readable when the server stops
     int m_port = 0;

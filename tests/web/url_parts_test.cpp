@@ -60,6 +60,16 @@ const AddressCase AddressCases[] = {
      "com.", 80, "/"},
     {"two dots in a row", "http://a..b/", "a..b", "a..b", ".b", ".b", 80, "/"},
     {"dot at the start of the host", "http://.b/", ".b", ".b", ".b", ".b", 80, "/"},
+    {"bracketed IPv6 address with a port", "http://[::1]:8080/Dir?q", "[::1]", "[::1]:8080", "[::1]",
+     "[::1]:8080", 8080, "/Dir?q"},
+    {"bracketed IPv6 address without a port", "http://[2001:DB8::1]/x", "[2001:db8::1]", "[2001:db8::1]",
+     "[2001:db8::1]", "[2001:db8::1]", 80, "/x"},
+    {"bracketed IPv6 address, secure scheme", "https://[::1]", "[::1]", "[::1]", "[::1]", "[::1]", 443, "/"},
+    {"bracketed IPv6 address with an IPv4 tail", "http://[::ffff:10.0.0.1]:81/", "[::ffff:10.0.0.1]",
+     "[::ffff:10.0.0.1]:81", "0.1]", "0.1]:81", 81, "/"},
+    {"user information before a bracketed address", "http://u:p@[::1]:81/x", "u", "u:p@[::1]:81", "u",
+     "u:p@[::1]:81", 81, "/x"},
+    {"bracket never closed", "http://[::1/x", "[", "[::1", "[", "[::1", 1, "/x"},
 };
 
 TEST(UrlPartsTest, TakesAddressesApart) {
@@ -86,6 +96,8 @@ TEST(UrlPartsTest, PortIsADecimalNumberFrom1To65535OrZero) {
         {"http://example.com:/", 0},        {"http://example.com:8o/", 0},
         {"http://example.com:-81/", 0},     {"http://example.com:+81/", 0},
         {"http://example.com: 81/", 0},     {"http://a:1:2/", 2},
+        {"http://[::1]:/", 0},              {"http://[::1]:65536/", 0},
+        {"http://[::1]x/", 80},             {"http://[::1]:1:2/", 2},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(UrlPort(c.address), c.port) << c.address;
