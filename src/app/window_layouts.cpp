@@ -10,6 +10,7 @@
 #include "accounts/login_window_units.h"
 #include "accounts/notices.h"
 #include "accounts/register_window_units.h"
+#include "accounts/registration.h"
 #include "accounts/sample_links_window_units.h"
 #include "accounts/toast_window_units.h"
 #include "core/addresses.h"
