@@ -1,4 +1,4 @@
-#include "skins/skin_library.h"
+#include "skins/skin_library_binding.h"
 
 #include <cstdio>
 #include <optional>
