@@ -5,7 +5,7 @@
 #include "core/catalogue.h"
 #include "platform/program.h"
 #include "platform/toolkit.h"
-#include "skins/skin_library.h"
+#include "skins/skin_library_binding.h"
 
 void ProgramEntry() {
     InitCatalogue();

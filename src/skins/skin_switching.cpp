@@ -4,7 +4,7 @@
 #include "platform/folders.h"
 #include "platform/program.h"
 #include "platform/toolkit.h"
-#include "skins/skin_library.h"
+#include "skins/skin_library_binding.h"
 #include "skins/skin_table.h"
 
 namespace {

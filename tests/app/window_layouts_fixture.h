@@ -10,7 +10,7 @@
 #include "app/window_layouts.h"
 #include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
-#include "skins/skin_library.h"
+#include "skins/skin_library_binding.h"
 
 // Not in an anonymous namespace: the tests of one suite in several files share one fixture type.
 namespace window_layouts_test {

@@ -16,7 +16,7 @@
 #include "platform/program.h"
 #include "platform/scratch_folder.h"
 #include "skin_test_window.h"
-#include "skins/skin_library.h"
+#include "skins/skin_library_binding.h"
 #include "skins/skin_switching.h"
 #include "skins/skin_table.h"
 

@@ -12,7 +12,7 @@
 
 #include "platform/scratch_folder.h"
 #include "skin_test_window.h"
-#include "skins/skin_library.h"
+#include "skins/skin_library_binding.h"
 #include "skins/skin_table.h"
 
 namespace {

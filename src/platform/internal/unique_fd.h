@@ -33,6 +33,9 @@ public:
         }
     }
 
+    // Gives the descriptor up to the caller, who closes it from now on; -1 when none was held.
+    int Release() { return std::exchange(m_fd, -1); }
+
     // Closes the descriptor now and says whether the close reported no error, for a writer whose
     // data may fail to reach the file only at close.
     bool Close() {

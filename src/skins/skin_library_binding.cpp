@@ -1,4 +1,4 @@
-#include "skins/skin_library.h"
+#include "skins/skin_library_binding.h"
 
 #include <cstdio>
 #include <optional>
@@ -21,6 +21,20 @@ struct SkinEntryPoints {
     SkinDetachFunction detach = nullptr;
 };
 
+// What the user can do about a library file that cannot serve, after the words that say why. A new
+// library is installed only where nothing lies, so the file in the way has to go first.
+std::string Remedy(LibraryFault fault) {
+    switch (fault) {
+        case LibraryFault::UnfitFile:
+            return "; delete it, and the next start installs this build's library";
+        case LibraryFault::UnsafeFolder:
+            return "; make the folder writable by you alone and delete the file, and the next start installs "
+                   "this build's library";
+        default:
+            return {};
+    }
+}
+
 std::optional<SkinEntryPoints> Bind() {
     const std::string path = SkinLibraryFile();
     const auto refuse = [](const std::string& why) {
@@ -32,15 +46,15 @@ std::optional<SkinEntryPoints> Bind() {
     }
     SkinEntryPoints bound{SharedLibrary(path)};
     if (!bound.library.IsLoaded()) {
-        return refuse(bound.library.Error());
+        return refuse(bound.library.Error() + Remedy(bound.library.Fault()));
     }
     bound.attach = reinterpret_cast<SkinAttachExFunction>(bound.library.Symbol("SkinAttachEx"));
     if (bound.attach == nullptr) {
-        return refuse(path + ": " + bound.library.Error());
+        return refuse(bound.library.Error() + Remedy(LibraryFault::UnfitFile));
     }
     bound.detach = reinterpret_cast<SkinDetachFunction>(bound.library.Symbol("SkinDetach"));
     if (bound.detach == nullptr) {
-        return refuse(path + ": " + bound.library.Error());
+        return refuse(bound.library.Error() + Remedy(LibraryFault::UnfitFile));
     }
     return bound;
 }

@@ -1,6 +1,6 @@
 // Installing the skin library from the program's built-in image: only where nothing lies yet.
 
-#include "skins/skin_library.h"
+#include "skins/skin_library_binding.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

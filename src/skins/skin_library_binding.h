@@ -20,8 +20,10 @@ int InstallSkinLibrary();
 
 // Calls the library's SkinAttachEx with the skin file and password; the result is not looked at.
 // The first call of either entry point binds the library from SkinLibraryFile, never by a bare name
-// or a search path. When it cannot be loaded or lacks an entry point, one line on standard error says
-// so, once, and this and every later call does nothing.
+// or a search path, and only when that is a whole library that no one but the user may have put or
+// changed there (SharedLibrary). When it cannot be bound, one line on standard error names the file
+// and says why and, when a file lies in the way, to delete it so that the next start installs this
+// build's library; this and every later call does nothing, and the program runs on without skins.
 void CallSkinAttachEx(const std::string& skinFile, const std::string& password);
 
 // Calls the library's SkinDetach, binding it as CallSkinAttachEx does.
