@@ -301,7 +301,9 @@ bool LoopbackServer::SendReply(int fd, const Reply& reply) {
     } else if (!SendAll(fd, reply.bytes.data(), reply.bytes.size())) {
         return false;
     }
-    const std::string filler(std::size_t(1) << 16, 'x');
+    // Whole repetitions of the pattern, so that every piece sent continues the one before it.
+    std::string filler = reply.filler.empty() ? std::string("x") : reply.filler;
+    while (filler.size() < (std::size_t(1) << 16)) filler += filler;
     for (std::size_t left = reply.fillerBytes; left > 0;) {
         std::size_t piece = std::min(left, filler.size());
         if (!SendAll(fd, filler.data(), piece)) return false;

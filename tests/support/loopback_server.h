@@ -50,8 +50,9 @@ struct Reply {
     };
 
     std::string bytes{};                        // sent first, exactly as they stand
-    std::size_t fillerBytes = 0;                // then this many 'x' bytes, streamed (for huge bodies;
-                                                // SIZE_MAX: until the client leaves)
+    std::size_t fillerBytes = 0;                // then this many bytes of `filler` repeated, streamed (for
+                                                // huge bodies; SIZE_MAX: until the client leaves)
+    std::string filler = "x";                   // the bytes that the filler repeats
     std::chrono::milliseconds byteDelay{0};     // non-zero: `bytes` go out one byte at a time with this pause
     std::size_t delayFrom = 0;                  // with byteDelay: the bytes before this offset go out at once
     bool neverAnswer = false;                   // send nothing and hold the connection until the server stops
