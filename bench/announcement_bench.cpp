@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "child_runs.h"
+#include "display_main.h"
 #include "support/loopback_server.h"
 
 namespace {
@@ -73,12 +74,5 @@ BENCHMARK(BM_AnnouncementPress)->ArgName("case")->DenseRange(0, 2)->Unit(benchma
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("DISPLAY") == nullptr) {
-        std::fputs("announcement_bench needs an X display; run it under xvfb-run\n", stderr);
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksOnDisplay("announcement_bench", argc, argv);
 }

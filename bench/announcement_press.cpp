@@ -18,7 +18,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -29,20 +28,11 @@
 #include "platform/program.h"
 #include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
+#include "process_memory.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A line of /proc/self/status in megabytes ("VmRSS:", "VmHWM:").
-double StatusMegabytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) return std::strtod(line.c_str() + std::strlen(field), nullptr) / 1024.0;
-    }
-    return 0;
-}
 
 // Starts the process's peak resident memory afresh from its resident memory now.
 bool ResetPeakMemory() {

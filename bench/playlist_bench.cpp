@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "child_runs.h"
+#include "display_main.h"
 #include "platform/files.h"
 #include "support/playlist_generator.h"
 
@@ -158,12 +159,5 @@ BENCHMARK(BM_PeakMemory100MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("DISPLAY") == nullptr) {
-        std::fputs("playlist_bench needs an X display; run it under xvfb-run\n", stderr);
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksOnDisplay("playlist_bench", argc, argv);
 }
