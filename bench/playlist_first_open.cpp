@@ -26,7 +26,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -40,6 +39,7 @@
 #include "platform/program.h"
 #include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
+#include "process_memory.h"
 #include "support/host_variables.h"
 
 namespace {
@@ -89,16 +89,6 @@ bool WholePlaylistShown() {
     if (toolkit_testing::ShownChildCount(CatalogueTree, 0) != Categories) return false;
     const TreeItem last = toolkit_testing::ShownChild(CatalogueTree, 0, Categories - 1);
     return toolkit_testing::ShownChildCount(CatalogueTree, last) == Entries;
-}
-
-// A line of /proc/self/status in megabytes ("VmRSS:", "VmHWM:").
-double StatusMegabytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) return std::strtod(line.c_str() + std::strlen(field), nullptr) / 1024.0;
-    }
-    return 0;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <thread>
 #include <time.h>
 
+#include "display_main.h"
 #include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
 
@@ -92,12 +93,5 @@ BENCHMARK(BM_TreeLoadFromSecondThread)->UseManualTime()->Unit(benchmark::kMillis
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("DISPLAY") == nullptr) {
-        std::fputs("toolkit_bench needs an X display; run it under xvfb-run\n", stderr);
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksOnDisplay("toolkit_bench", argc, argv);
 }

@@ -11,7 +11,7 @@ CurlEasyPtr NewCurlEasy() {
     return CurlEasyPtr(curl_easy_init());
 }
 
-void ApplyCommonOptions(CURL* easy, const InternetLimits& limits) {
+void ApplyCommonOptions(CURL* easy, const TransferLimits& limits) {
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -19,9 +19,9 @@ void ApplyCommonOptions(CURL* easy, const InternetLimits& limits) {
     curl_easy_setopt(easy, CURLOPT_PROXY, "");
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(limits.connect.count()));
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, long(limits.connect.count())));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(limits.idle.count()));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, long((limits.stall.count() + 999) / 1000)));
     // Zero would mean "no bound at all" to curl.
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::max(1L, long(limits.whole.count())));
 }

@@ -4,13 +4,24 @@
 // for its raw response headers. Constants keep WinINet's names and values so callers read like the
 // protocol they follow.
 //
-// What stands behind the flags is this layer's own: redirects are followed (at most 10) unless
-// INTERNET_FLAG_NO_AUTO_REDIRECT, and a request with INTERNET_FLAG_SECURE never follows one to a
-// plain http address; there is no cookie store and no cache; TLS certificates are always verified;
-// connecting gives up after 30 seconds, and a transfer breaks off when it moves less than one byte
-// a second for 30 seconds or when 120 seconds have passed since it was sent, redirects included, so
-// that no peer holds the calling thread longer. Every call blocks its thread until it is done;
-// handles are not shared between threads.
+// What stands behind the flags is this layer's own: INTERNET_FLAG_SECURE selects https and
+// INTERNET_FLAG_NO_AUTO_REDIRECT keeps the layer from following redirects; the other flags are
+// taken and change nothing, since there is no cookie store and no cache. TLS certificates are
+// always verified. Connecting gives up after 30 seconds, and a transfer breaks off when it moves
+// less than one byte a second for 30 seconds (both may be set per handle with InternetSetOption)
+// or when 120 seconds have passed since it was sent, redirects included, so that no peer holds the
+// calling thread longer. Every call blocks its thread until it is done; handles are not shared
+// between threads.
+//
+// Redirects (301, 302, 303, 307 and 308 with a Location) are followed, at most 10, to http and
+// https addresses, and from https only to https. A 303, and a 301 or 302 of a POST, is followed by
+// a GET without a body; the other statuses keep the verb and the body. A redirect that would carry
+// the body to another origin (scheme, host and port) is not followed. A request that follows a
+// redirect to another origin than the address asked for carries the caller's header lines less
+// its Cookie and Authorization lines, and its Referer (a Referer line, or the referrer given to
+// HttpOpenRequest) as browsers send it by default: whole to the referrer's own origin, cut to that
+// origin ("http://host:port/") elsewhere, and none from an https referrer to an http address or
+// when it names no http or https address. A redirect that is not followed is the final response.
 
 #include <chrono>
 #include <cstddef>
@@ -33,6 +44,12 @@ inline constexpr uint32_t INTERNET_FLAG_SECURE = 0x800000;
 inline constexpr uint32_t INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS = 0x4000;
 
 inline constexpr uint32_t HTTP_QUERY_RAW_HEADERS_CRLF = 22;
+
+// The longest one transfer of the HTTP layers may take, redirects included.
+inline constexpr std::chrono::milliseconds InternetTransferTimeBound{120'000};
+
+inline constexpr uint32_t INTERNET_OPTION_CONNECT_TIMEOUT = 2;
+inline constexpr uint32_t INTERNET_OPTION_RECEIVE_TIMEOUT = 6;
 
 struct InternetObject;
 struct InternetObjectCloser {
@@ -90,6 +107,13 @@ bool InternetReadFile(const InternetHandle& request, void* buffer, uint32_t byte
 bool HttpQueryInfo(const InternetHandle& request, uint32_t infoLevel, void* buffer, uint32_t* bufferLength,
                    uint32_t* index);
 
+// Sets a time-out of the handle, in milliseconds as a uint32_t in buffer: CONNECT_TIMEOUT bounds
+// connecting (the TLS handshake included), RECEIVE_TIMEOUT the time a transfer may move less than
+// one byte a second (counted in whole seconds, rounded up). A handle passes its time-outs on to the
+// handles opened from it afterwards, and a request takes those it holds when it is sent. False,
+// changing nothing, for an empty handle, another option, a buffer of another length or the value 0.
+bool InternetSetOption(const InternetHandle& handle, uint32_t option, const void* buffer, uint32_t bufferLength);
+
 // Closes the handle and leaves it empty; false when it was already empty. Handles may be closed
 // in any order: a connection or request keeps what it needs of its parent.
 bool InternetCloseHandle(InternetHandle& handle);
@@ -97,15 +121,16 @@ bool InternetCloseHandle(InternetHandle& handle);
 // Bounds the requests that the calls of this thread send while it lives, for a caller that chains
 // sends (one that re-requests on a redirect itself, say), so that its own bound and the layer's
 // redirect bound do not multiply. Every request that goes out, the first of a send and each
-// redirect the layer follows, takes one of `requests`; and the 120-second bound on a transfer runs
-// from the budget's start, for all its sends together, rather than from each send. A send with no
-// request or no time left fails, as one that got no response, without connecting; a redirect with
-// no request left is not followed: the transfer breaks off there, its raw headers those of the
-// redirect. Budgets nest (a request takes one from each budget alive on the thread) and are made
-// and ended in the scope of one thread, innermost last made, first ended.
+// redirect the layer follows, takes one of `requests`; and the bound on a transfer's time runs from
+// the budget's start, for all its sends together, rather than from each send: `time`, or less when
+// a budget it is nested in leaves less. A send with no request or no time left fails, as one that
+// got no response, without connecting; a redirect with no request or time left is not followed:
+// the transfer breaks off there, its raw headers those of the redirect. Budgets nest (a request
+// takes one from each budget alive on the thread) and are made and ended in the scope of one
+// thread, innermost last made, first ended.
 class InternetRequestBudget {
 public:
-    explicit InternetRequestBudget(int requests);
+    explicit InternetRequestBudget(int requests, std::chrono::milliseconds time = InternetTransferTimeBound);
     ~InternetRequestBudget();
     InternetRequestBudget(const InternetRequestBudget&) = delete;
     InternetRequestBudget& operator=(const InternetRequestBudget&) = delete;

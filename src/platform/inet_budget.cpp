@@ -1,7 +1,6 @@
 #include "platform/inet.h"
 
 #include "platform/internal/inet_budget.h"
-#include "platform/internal/inet_seam.h"
 
 #include <algorithm>
 
@@ -12,9 +11,9 @@ thread_local InternetRequestBudget* t_innermostBudget = nullptr;
 
 }  // namespace
 
-InternetRequestBudget::InternetRequestBudget(int requests)
+InternetRequestBudget::InternetRequestBudget(int requests, std::chrono::milliseconds time)
     : m_remaining(std::max(requests, 0)),
-      m_deadline(std::chrono::steady_clock::now() + inet_internal::CurrentInternetLimits().whole),
+      m_deadline(std::chrono::steady_clock::now() + time),
       m_enclosing(t_innermostBudget) {
     t_innermostBudget = this;
 }

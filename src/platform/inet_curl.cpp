@@ -2,6 +2,7 @@
 
 #include "platform/internal/curl_easy.h"
 #include "platform/internal/inet_budget.h"
+#include "platform/internal/inet_transfer.h"
 
 #include <curl/curl.h>
 
@@ -14,13 +15,6 @@
 using namespace inet_internal;
 
 namespace {
-
-constexpr long MaxAutomaticRedirects = 10;
-
-// Lets the installed observer, if any, see a call.
-template <class Call> void Tell(Call call) {
-    if (InternetObserver* observer = CurrentInternetObserver()) call(*observer);
-}
 
 bool IsHostNameByte(unsigned char byte) {
     return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
@@ -82,45 +76,10 @@ std::string EncodeObjectName(std::string_view objectName) {
 
 }  // namespace
 
-// The state of one request: one easy handle driven by a multi handle of its own, so the body can
-// be handed out piece by piece while it arrives.
-struct RequestTransfer {
-    ~RequestTransfer() {
-        // curl wants the easy handle out of the multi handle before either is cleaned up.
-        if (added) curl_multi_remove_handle(multi.get(), easy.get());
-        easy.reset();
-        multi.reset();
-    }
-
-    CurlSlistPtr headerList;
-    CurlEasyPtr easy;
-    CurlMultiPtr multi;
-    bool added = false;
-    std::string url;
-    std::string body;  // the optional data, kept alive for the whole transfer
-    bool sent = false;
-    bool finished = false;
-    bool failed = false;
-    std::string pending;  // body bytes received and not yet read
-    std::size_t pendingRead = 0;
-    std::string rawHeaders;        // the latest response's head, CR LF form
-    bool headersComplete = false;  // rawHeaders holds a whole final head
-    bool readingHead = true;       // false once the final head is whole: trailers may follow the body
-    bool interimHead = false;      // rawHeaders is a 1xx head, which the real one replaces
-
-    std::size_t Available() const { return pending.size() - pendingRead; }
-    template <class Predicate> void DriveUntil(Predicate done);
-};
-
 struct InternetObject {
     enum class Kind { Internet, Connection, Request };
 
-    explicit InternetObject(Kind k) : kind(k) {
-        Tell([](InternetObserver& observer) { observer.HandleCreated(); });
-    }
-    ~InternetObject() {
-        Tell([](InternetObserver& observer) { observer.HandleDestroyed(); });
-    }
+    explicit InternetObject(Kind k) : kind(k) {}
     InternetObject(const InternetObject&) = delete;
     InternetObject& operator=(const InternetObject&) = delete;
 
@@ -134,6 +93,7 @@ struct InternetObject {
     long httpVersion = CURL_HTTP_VERSION_1_1;
     std::string referrer;
     uint32_t flags = 0;
+    TransferLimits limits;  // its connect and stall limits; the whole bound is the layer's own
     std::unique_ptr<RequestTransfer> transfer;
 };
 
@@ -151,79 +111,10 @@ InternetObject* AsKind(const InternetHandle& handle, InternetObject::Kind kind) 
     return handle && handle->kind == kind ? handle.get() : nullptr;
 }
 
-size_t OnBody(char* data, size_t size, size_t count, void* context) {
-    auto* transfer = static_cast<RequestTransfer*>(context);
-    if (transfer->pendingRead == transfer->pending.size()) {
-        transfer->pending.clear();
-        transfer->pendingRead = 0;
-    }
-    transfer->pending.append(data, size * count);
-    return size * count;
-}
-
-bool IsInterimStatusLine(std::string_view line) {
-    std::size_t space = line.find(' ');
-    return space != std::string_view::npos && line.substr(space + 1).starts_with('1');
-}
-
-// Keeps only the head of the latest response: a redirect or an interim 1xx answer is replaced by
-// what follows it. The head ends at its blank line; what curl hands over after it is a chunked
-// body's trailer, which no caller asked for. Lines are stored with CR LF whatever ending the server
-// used.
-size_t OnHeaderLine(char* data, size_t size, size_t count, void* context) {
-    auto* transfer = static_cast<RequestTransfer*>(context);
-    if (!transfer->readingHead) return size * count;
-    std::string_view line(data, size * count);
-    if (line.starts_with("HTTP/")) {
-        transfer->rawHeaders.clear();
-        transfer->headersComplete = false;
-        transfer->interimHead = IsInterimStatusLine(line);
-    }
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    transfer->rawHeaders += line;
-    transfer->rawHeaders += "\r\n";
-    if (line.empty() && !transfer->interimHead) {
-        transfer->headersComplete = true;
-        transfer->readingHead = false;
-    }
-    return size * count;
-}
-
-// Called before each request of the transfer goes out, the first and each redirect followed: it
-// takes a request from the thread's budgets or stops the transfer, and the next response brings a
-// head of its own.
-int OnRequestStarting(void* context, char* /*remoteIp*/, char* /*localIp*/, int /*remotePort*/, int /*localPort*/) {
-    if (!InternetBudgetLedger::TakeRequest()) return CURL_PREREQFUNC_ABORT;
-    auto* transfer = static_cast<RequestTransfer*>(context);
-    transfer->readingHead = true;
-    return CURL_PREREQFUNC_OK;
-}
-
 }  // namespace
-
-template <class Predicate> void RequestTransfer::DriveUntil(Predicate done) {
-    while (!finished && !done()) {
-        int running = 0;
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
-            finished = failed = true;
-            break;
-        }
-        if (running == 0) {
-            int left = 0;
-            CURLMsg* message = curl_multi_info_read(multi.get(), &left);
-            failed = !message || message->msg != CURLMSG_DONE || message->data.result != CURLE_OK;
-            finished = true;
-            break;
-        }
-        if (done()) break;
-        // curl shortens the wait to its own next time-out, so connect and idle limits still apply.
-        curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
-    }
-}
 
 InternetHandle InternetOpen(std::string_view agent, uint32_t accessType, std::string_view proxyName,
                             std::string_view /*proxyBypass*/, uint32_t /*flags*/) {
-    Tell([&](InternetObserver& observer) { observer.Opening(agent, accessType, proxyName); });
     if (accessType != INTERNET_OPEN_TYPE_DIRECT && accessType != INTERNET_OPEN_TYPE_PROXY &&
         accessType != INTERNET_OPEN_TYPE_PRECONFIG)
         return {};
@@ -236,13 +127,13 @@ InternetHandle InternetOpen(std::string_view agent, uint32_t accessType, std::st
 InternetHandle InternetConnect(const InternetHandle& internet, std::string_view serverName, int serverPort,
                                std::string_view /*userName*/, std::string_view /*password*/, uint32_t service,
                                uint32_t /*flags*/, uintptr_t /*context*/) {
-    Tell([&](InternetObserver& observer) { observer.Connecting(serverName, serverPort); });
     const InternetObject* parent = AsKind(internet, InternetObject::Kind::Internet);
     if (!parent || service != INTERNET_SERVICE_HTTP || serverPort < 1 || serverPort > 65535 ||
         !IsServerName(serverName))
         return {};
     InternetHandle connection = NewHandle(InternetObject::Kind::Connection);
     connection->agent = parent->agent;
+    connection->limits = parent->limits;
     connection->httpProxy = parent->httpProxy;
     connection->serverName = serverName;
     connection->serverPort = serverPort;
@@ -252,11 +143,11 @@ InternetHandle InternetConnect(const InternetHandle& internet, std::string_view 
 InternetHandle HttpOpenRequest(const InternetHandle& connection, std::string_view verb, std::string_view objectName,
                                std::string_view version, std::string_view referrer,
                                const char* const* /*acceptTypes*/, uint32_t flags, uintptr_t /*context*/) {
-    Tell([&](InternetObserver& observer) { observer.OpeningRequest(verb, objectName, version, flags); });
     const InternetObject* parent = AsKind(connection, InternetObject::Kind::Connection);
     if (!parent || verb.empty()) return {};
     InternetHandle request = NewHandle(InternetObject::Kind::Request);
     request->agent = parent->agent;
+    request->limits = parent->limits;
     request->httpProxy = parent->httpProxy;
     request->serverName = parent->serverName;
     request->serverPort = parent->serverPort;
@@ -270,40 +161,11 @@ InternetHandle HttpOpenRequest(const InternetHandle& connection, std::string_vie
 
 namespace {
 
-// The caller's header lines as curl takes them, followed by entries that keep curl from adding
-// headers of its own that the caller did not ask for. Null when memory ran out.
-CurlSlistPtr BuildHeaderList(std::string_view headers) {
-    CurlSlistPtr list;
-    auto append = [&list](const std::string& line) {
-        curl_slist* grown = curl_slist_append(list.get(), line.c_str());
-        if (!grown) return false;
-        list.release();
-        list.reset(grown);
-        return true;
-    };
-    // curl sends each entry as it stands, so a bare CR or LF inside one would put a broken line on
-    // the wire; both end a line instead, as CR LF does.
-    while (!headers.empty()) {
-        std::size_t end = headers.find_first_of("\r\n");
-        std::string line(headers.substr(0, end));
-        headers = end == std::string_view::npos ? std::string_view{} : headers.substr(end + 1);
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
-        if (line.empty()) continue;
-        // curl reads "Name:" as "drop this header" and "Name;" as "send it empty".
-        if (line.back() == ':') line.back() = ';';
-        if (!append(line)) return {};
-    }
-    for (const char* suppressed : {"Expect:", "Accept:", "Content-Type:"}) {
-        if (!append(suppressed)) return {};
-    }
-    return list;
-}
-
-// The limits of a transfer started now, its whole-request bound cut to the time the thread's
-// budgets leave; none when they leave no request or no time.
-std::optional<InternetLimits> TransferLimits() {
-    InternetLimits limits = CurrentInternetLimits();
+// The limits of a transfer of the request sent now, its whole-transfer bound cut to the time the
+// thread's budgets leave; none when they leave no request or no time.
+std::optional<TransferLimits> LimitsForSend(const InternetObject& request) {
     if (!InternetBudgetLedger::HasRequestLeft()) return std::nullopt;
+    TransferLimits limits = request.limits;
     if (std::optional<std::chrono::milliseconds> left = InternetBudgetLedger::TimeLeft()) {
         if (left->count() <= 0) return std::nullopt;
         limits.whole = std::min(limits.whole, *left);
@@ -311,7 +173,17 @@ std::optional<InternetLimits> TransferLimits() {
     return limits;
 }
 
-bool ConfigureTransfer(const InternetObject& request, RequestTransfer& transfer, const InternetLimits& limits,
+// The origin of the address asked for, as the redirects' addresses are compared with it.
+Origin AskedOrigin(const InternetObject& request, std::string_view url) {
+    if (std::optional<Origin> parsed = OriginOf(url)) return *parsed;
+    const bool secure = (request.flags & INTERNET_FLAG_SECURE) != 0;
+    std::string host = request.serverName;
+    std::transform(host.begin(), host.end(), host.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    return {.scheme = secure ? "https" : "http", .host = std::move(host), .port = request.serverPort};
+}
+
+bool ConfigureTransfer(const InternetObject& request, RequestTransfer& transfer, const TransferLimits& limits,
                        std::string_view headers, const void* optional, std::size_t optionalLength) {
     const bool secure = (request.flags & INTERNET_FLAG_SECURE) != 0;
     CURL* easy = transfer.easy.get();
@@ -320,6 +192,24 @@ bool ConfigureTransfer(const InternetObject& request, RequestTransfer& transfer,
     transfer.headerList = BuildHeaderList(headers);
     if (!transfer.headerList) return false;
 
+    // What the redirects that the transfer follows are made of. They are followed by the transfer
+    // rather than by curl, which would send every line of the caller's wherever they lead.
+    transfer.verb = request.verb;
+    // A POST always carries a body, if an empty one.
+    if (optional) {
+        transfer.body.emplace(static_cast<const char*>(optional), optionalLength);
+    } else if (request.verb == "POST") {
+        transfer.body.emplace();
+    }
+    transfer.headers = headers;
+    transfer.referrer = request.referrer;
+    transfer.currentReferrer = request.referrer;
+    transfer.httpProxy = request.httpProxy;
+    transfer.secure = secure;
+    transfer.followRedirects = (request.flags & INTERNET_FLAG_NO_AUTO_REDIRECT) == 0;
+    transfer.asked = AskedOrigin(request, transfer.url);
+    transfer.deadline = std::chrono::steady_clock::now() + limits.whole;
+
     ApplyCommonOptions(easy, limits);
     curl_easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
     // The target goes out as the caller wrote it: "/a/../b" is not "/b" to every server.
@@ -327,32 +217,10 @@ bool ConfigureTransfer(const InternetObject& request, RequestTransfer& transfer,
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, request.httpVersion);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList.get());
     if (!request.agent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, request.agent.c_str());
-    if (!request.referrer.empty()) curl_easy_setopt(easy, CURLOPT_REFERER, request.referrer.c_str());
+    if (!transfer.currentReferrer.empty()) curl_easy_setopt(easy, CURLOPT_REFERER, transfer.currentReferrer.c_str());
     if (!secure && !request.httpProxy.empty()) curl_easy_setopt(easy, CURLOPT_PROXY, request.httpProxy.c_str());
-
-    const bool follow = (request.flags & INTERNET_FLAG_NO_AUTO_REDIRECT) == 0;
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MaxAutomaticRedirects);
-    if (secure) curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeaderLine);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, OnRequestStarting);
-    curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
-
-    const bool withBody = optional != nullptr || request.verb == "POST";
-    if (optional) transfer.body.assign(static_cast<const char*>(optional), optionalLength);
-    if (withBody) {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(transfer.body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer.body.data());
-    }
-    if (request.verb == "HEAD") {
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    } else if (request.verb != (withBody ? "POST" : "GET")) {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.verb.c_str());
-    }
+    ApplyVerb(easy, transfer.verb, transfer.body);
+    ConnectCallbacks(transfer);
     return true;
 }
 
@@ -360,13 +228,12 @@ bool ConfigureTransfer(const InternetObject& request, RequestTransfer& transfer,
 
 bool HttpSendRequest(const InternetHandle& request, std::string_view headers, const void* optional,
                      std::size_t optionalLength) {
-    Tell([&](InternetObserver& observer) { observer.Sending(headers, optional, optionalLength); });
     InternetObject* object = AsKind(request, InternetObject::Kind::Request);
     if (!object || object->transfer) return false;
     object->transfer = std::make_unique<RequestTransfer>();
     RequestTransfer& transfer = *object->transfer;
     transfer.sent = true;
-    const std::optional<InternetLimits> limits = TransferLimits();
+    const std::optional<TransferLimits> limits = LimitsForSend(*object);
     if (limits) {
         transfer.easy = NewCurlEasy();
         transfer.multi.reset(curl_multi_init());
@@ -378,7 +245,7 @@ bool HttpSendRequest(const InternetHandle& request, std::string_view headers, co
         return false;
     }
     transfer.added = true;
-    transfer.DriveUntil([&transfer] { return transfer.Available() > 0; });
+    transfer.WaitForBody();
     return transfer.headersComplete;
 }
 
@@ -387,7 +254,7 @@ bool InternetReadFile(const InternetHandle& request, void* buffer, uint32_t byte
     InternetObject* object = AsKind(request, InternetObject::Kind::Request);
     if (!object || !object->transfer) return false;
     RequestTransfer& transfer = *object->transfer;
-    transfer.DriveUntil([&transfer] { return transfer.Available() > 0; });
+    transfer.WaitForBody();
     uint32_t count = uint32_t(std::min<std::size_t>(transfer.Available(), bytesToRead));
     if (count == 0) return !transfer.failed;
     std::memcpy(buffer, transfer.pending.data() + transfer.pendingRead, count);
@@ -410,6 +277,21 @@ bool HttpQueryInfo(const InternetHandle& request, uint32_t infoLevel, void* buff
     std::memcpy(buffer, text.data(), text.size());
     static_cast<char*>(buffer)[text.size()] = '\0';
     *bufferLength = uint32_t(text.size());
+    return true;
+}
+
+bool InternetSetOption(const InternetHandle& handle, uint32_t option, const void* buffer, uint32_t bufferLength) {
+    uint32_t milliseconds = 0;
+    if (!handle || !buffer || bufferLength != sizeof milliseconds) return false;
+    std::memcpy(&milliseconds, buffer, sizeof milliseconds);
+    if (milliseconds == 0) return false;
+    if (option == INTERNET_OPTION_CONNECT_TIMEOUT) {
+        handle->limits.connect = std::chrono::milliseconds(milliseconds);
+    } else if (option == INTERNET_OPTION_RECEIVE_TIMEOUT) {
+        handle->limits.stall = std::chrono::milliseconds(milliseconds);
+    } else {
+        return false;
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "web/markers.h"
 #include "web/url_parts.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -29,6 +30,7 @@ struct RequestState {
     std::string& postBytes;
     const std::optional<std::string>& proxy;
     std::string& responseHeaders;
+    std::size_t bodyBound;
 };
 
 // Default header lines: each is appended when extraHeaders lacks its marker (letter case
@@ -86,12 +88,15 @@ void AppendDefaultHeaderLines(std::string& extraHeaders, std::string_view addres
     }
 }
 
-std::string ReadWholeBody(const InternetHandle& request) {
+// The body up to its end or up to bound bytes, whichever comes first. Reading stops at the bound,
+// and closing the request handle then ends the transfer: the rest is never received.
+std::string ReadBody(const InternetHandle& request, std::size_t bound) {
     std::string body;
     char buffer[ReadBufferSize];
-    for (;;) {
+    while (body.size() < bound) {
+        const auto wanted = uint32_t(std::min<std::size_t>(ReadBufferSize, bound - body.size()));
         uint32_t bytesRead = 0;
-        if (!InternetReadFile(request, buffer, ReadBufferSize, &bytesRead) || bytesRead == 0) break;
+        if (!InternetReadFile(request, buffer, wanted, &bytesRead) || bytesRead == 0) break;
         body.append(buffer, bytesRead);
     }
     return body;
@@ -161,13 +166,20 @@ bool Exchange(std::string_view address, RequestState& state, std::string& body) 
         if (state.postBytes.empty()) state.postBytes = state.postText;
         HttpSendRequest(request, state.extraHeaders, state.postBytes.data(), state.postBytes.size());
     }
-    body = ReadWholeBody(request);
+    body = ReadBody(request, state.bodyBound);
     state.responseHeaders = QueryRawHeaders(request);
 
     InternetCloseHandle(request);
     InternetCloseHandle(connection);
     InternetCloseHandle(internet);
     return true;
+}
+
+// Whether a request to next goes where one to current goes: the same scheme, as the secure flag
+// reads it, the same host and the same port.
+bool SameDestination(std::string_view current, std::string_view next) {
+    return BeginsWithHttps(current) == BeginsWithHttps(next) && UrlHost(current) == UrlHost(next) &&
+           UrlPort(current) == UrlPort(next);
 }
 
 std::string Request(std::string_view address, RequestState& state, const InternetRequestBudget& budget) {
@@ -180,18 +192,20 @@ std::string Request(std::string_view address, RequestState& state, const Interne
 
     // A permanent redirect is followed here even when the layer was told to follow none. A chain
     // that used up the call's requests ends with this response's body, so a looping server cannot
-    // hang the UI.
+    // hang the UI. The new address carries the current path and query, which may hold what the
+    // user typed: one on another host ends the call with this response instead.
     if (TextBetween(state.responseHeaders, "HTTP/1.1 ", " Moved") == "301" && budget.Remaining() > 0) {
         std::string newAddress = state.redirectAddress + UrlPath(address);
-        state.redirectAddress.clear();
-        return Request(newAddress, state, budget);
+        if (SameDestination(address, newAddress)) {
+            state.redirectAddress.clear();
+            return Request(newAddress, state, budget);
+        }
     }
     return body;
 }
 
-}  // namespace
-
-std::string WebRequest(std::string_view address, WebRequestArguments arguments) {
+// WebRequest with the given bound on the body.
+std::string BoundedWebRequest(std::string_view address, const WebRequestArguments& arguments, std::size_t bodyBound) {
     std::string scratch[6];
     auto givenOr = [](std::string* given, std::string& scratchText) -> std::string& {
         return given ? *given : scratchText;
@@ -208,12 +222,20 @@ std::string WebRequest(std::string_view address, WebRequestArguments arguments) 
         .postBytes = givenOr(arguments.postBytes, scratch[4]),
         .proxy = arguments.proxy,
         .responseHeaders = givenOr(arguments.responseHeaders, scratch[5]),
+        .bodyBound = bodyBound,
     };
     const InternetRequestBudget budget(MaxRequestsPerCall);
     return Request(address, state, budget);
 }
 
+}  // namespace
+
+std::string WebRequest(std::string_view address, WebRequestArguments arguments) {
+    return BoundedWebRequest(address, arguments, WebRequestBodyBound);
+}
+
 std::string FetchPageText(std::string_view address) {
-    std::string body = WebRequest(address);
-    return body.substr(0, body.find('\0'));
+    std::string body = BoundedWebRequest(address, {}, PageTextBound);
+    body.resize(std::min(body.size(), body.find('\0')));
+    return body;
 }

@@ -30,6 +30,10 @@ namespace {
 using namespace std::string_literals;
 using toolkit_testing::RunUntil;
 
+std::string Filler(std::size_t size) {
+    return std::string(size, 'a');
+}
+
 // Counts what GTK, GDK, Pango and GLib warn about while it lives.
 class WarningCount {
 public:
@@ -122,6 +126,15 @@ TEST_F(NoticesTest, LabelShowsTheBodyAsItArrivesAndAFailureEmptiesIt) {
         // the ASCII bytes as they are; nothing is converted.
         {"GBK bytes", "\xB9\xAB\xB8\xE6: v1.1", "\uFFFD\uFFFD\uFFFD\uFFFD: v1.1"},
         {"GBK bytes cut by a zero byte", "\xD6\xD0\xCE\xC4\0\xB9\xAB"s, "\uFFFD\uFFFD\uFFFD\uFFFD"},
+        // A text longer than the label shows is cut at the bound, before the character it would cut.
+        {"bound inside a three-byte character", Filler(AnnouncementShownBytes - 1) + "公告",
+         Filler(AnnouncementShownBytes - 1)},
+        {"bound after a three-byte character", Filler(AnnouncementShownBytes - 3) + "公告",
+         Filler(AnnouncementShownBytes - 3) + "公"},
+        {"bound before a four-byte character's last byte", Filler(AnnouncementShownBytes - 3) + "😀",
+         Filler(AnnouncementShownBytes - 3)},
+        {"bound among bytes that begin no character", Filler(AnnouncementShownBytes - 1) + "\xB9\xAB\xB8",
+         Filler(AnnouncementShownBytes - 1) + "\uFFFD"},
     };
     const WarningCount warnings;
     for (const BodyCase& c : cases) {

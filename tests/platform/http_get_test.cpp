@@ -1,10 +1,10 @@
 #include "platform/http_get.h"
 
-#include "platform/testing/inet_testing.h"
 #include "support/loopback_server.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -12,13 +12,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace std::string_literals;
-using namespace inet_testing;
 
-class HttpGetTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { SetInternetTimeouts({.connect = 2000ms, .idle = 1s, .whole = 3s}); }
-    static void TearDownTestSuite() { SetInternetTimeouts({}); }
-};
+// Short enough that a peer that holds a download up ends it within a few seconds.
+constexpr HttpGetLimits ShortLimits{.connect = 2000ms, .stall = 1s, .whole = 3s};
+
+class HttpGetTest : public ::testing::Test {};
 
 TEST_F(HttpGetTest, TheBodyArrivesByteForByte) {
     struct Case {
@@ -71,7 +69,7 @@ TEST_F(HttpGetTest, EveryFailureGivesNothing) {
     };
     for (const Case& c : cases) {
         LoopbackServer server(c.reply);
-        EXPECT_EQ(HttpGet(server.Url("/f")), "") << c.name;
+        EXPECT_EQ(HttpGet(server.Url("/f"), ShortLimits), "") << c.name;
     }
     const std::string closed = LoopbackServer(Reply{}).Url("/f");
     EXPECT_EQ(HttpGet(closed), "") << "no server";
@@ -105,6 +103,30 @@ TEST_F(HttpGetTest, RedirectsAreFollowedToHttpAddressesWithinTheBound) {
     for (const RecordedRequest& request : server.Requests()) loops += request.Target() == "/loop";
     EXPECT_EQ(loops, 6u) << "the first request and five redirects";
     EXPECT_EQ(other.Requests().size(), 1u) << "nothing but http reaches the other server";
+}
+
+// A body beyond the bound, or one without end, is not read to its end: the download stops at the
+// bound with what arrived before it and closes the connection, which the peer sees.
+TEST_F(HttpGetTest, ADownloadEndsAtTheBoundWithTheBytesBeforeIt) {
+    struct Case {
+        const char* name;
+        std::string head;
+        std::size_t bodySize;
+    };
+    const std::size_t larger = 64u << 20;
+    const Case cases[] = {
+        {"a body larger than the bound", "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(larger) + "\r\n\r\n",
+         larger},
+        {"a body without end", "HTTP/1.1 200 OK\r\n\r\n", SIZE_MAX},
+        {"chunks without end", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n7fffffff\r\n", SIZE_MAX},
+    };
+    for (const Case& c : cases) {
+        LoopbackServer server(Reply{.bytes = c.head, .fillerBytes = c.bodySize});
+        const std::string body = HttpGet(server.Url("/gonggao.txt"), ShortLimits);
+        EXPECT_EQ(body.size(), HttpGetBodyBound) << c.name;
+        EXPECT_EQ(body.find_first_not_of('x'), std::string::npos) << c.name;
+        EXPECT_TRUE(server.WaitForRepliesCutShort(1, 5s)) << c.name << ": the connection was not closed";
+    }
 }
 
 TEST_F(HttpGetTest, OnlyHttpAndHttpsAddressesAreFetched) {

@@ -1,5 +1,4 @@
 #include "platform/inet.h"
-#include "platform/testing/inet_testing.h"
 
 #include "support/loopback_server.h"
 
@@ -11,24 +10,27 @@
 namespace {
 
 using namespace std::chrono_literals;
-using namespace inet_testing;
 using Strings = std::vector<std::string>;
+
+bool SetTimeout(const InternetHandle& handle, uint32_t option, uint32_t milliseconds) {
+    return InternetSetOption(handle, option, &milliseconds, sizeof milliseconds);
+}
 
 class InetTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { SetInternetTimeouts({.connect = 2000ms, .idle = 1s}); }
-    void TearDown() override { EXPECT_EQ(OpenInternetHandleCount(), 0) << "a handle outlived its test"; }
-
-    // Opens the three handles for a GET of path on the server and sends it with the header lines.
+    // Opens the three handles for a GET of path on the server and sends it with the header lines,
+    // with time-outs short enough for a test: a peer that holds the connection silent ends it soon.
     struct Exchange {
         InternetHandle internet, connection, request;
         bool sent = false;
     };
     static Exchange Send(int port, const std::string& path, const std::string& headers = "", uint32_t flags = 0,
-                         const std::string& proxyList = "") {
+                         const std::string& proxyList = "", uint32_t connectTimeout = 2000) {
         Exchange e;
         e.internet = proxyList.empty() ? InternetOpen("agent", INTERNET_OPEN_TYPE_DIRECT, "", "", 0)
                                        : InternetOpen("agent", INTERNET_OPEN_TYPE_PROXY, proxyList, "", 0);
+        EXPECT_TRUE(SetTimeout(e.internet, INTERNET_OPTION_CONNECT_TIMEOUT, connectTimeout));
+        EXPECT_TRUE(SetTimeout(e.internet, INTERNET_OPTION_RECEIVE_TIMEOUT, 1000));
         e.connection = InternetConnect(e.internet, "127.0.0.1", port, "", "", INTERNET_SERVICE_HTTP, 0, 0);
         e.request = HttpOpenRequest(e.connection, "GET", path, "HTTP/1.1", "", nullptr, flags, 0);
         e.sent = HttpSendRequest(e.request, headers, nullptr, 0);
@@ -205,14 +207,31 @@ TEST_F(InetTest, TheHttpEntryOfTheProxyListServesPlainAddresses) {
 
 TEST_F(InetTest, ASecureRequestNeverFallsBackToPlainHttp) {
     // The loopback server speaks no TLS: the handshake cannot complete, and nothing readable as a
-    // request may reach it.
-    SetInternetTimeouts({.connect = 500ms, .idle = 1s});
+    // request may reach it. The connect time-out bounds the handshake.
     LoopbackServer server(MakeResponse("200 OK", "", "plain"));
-    Exchange e = Send(server.Port(), "/secret?k=v", "Cookie: s=1", INTERNET_FLAG_SECURE);
-    SetInternetTimeouts({.connect = 2000ms, .idle = 1s});
+    Exchange e = Send(server.Port(), "/secret?k=v", "Cookie: s=1", INTERNET_FLAG_SECURE, "", 500);
     EXPECT_FALSE(e.sent);
     EXPECT_EQ(ReadAll(e.request), "");
     EXPECT_TRUE(server.Requests().empty());
+}
+
+// A peer that never answers: the receive time-out of the Internet handle, passed on to the request,
+// ends the wait long before the layer's own 30 seconds would.
+TEST_F(InetTest, TimeOutsPassFromAHandleToTheRequestsOpenedFromIt) {
+    LoopbackServer server(Reply{.neverAnswer = true});
+    const auto start = std::chrono::steady_clock::now();
+    Exchange e = Send(server.Port(), "/silent");
+    EXPECT_FALSE(e.sent);
+    EXPECT_EQ(ReadAll(e.request), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+
+    const uint32_t second = 1000;
+    const uint16_t narrow = 1000;
+    InternetHandle empty;
+    EXPECT_FALSE(InternetSetOption(empty, INTERNET_OPTION_RECEIVE_TIMEOUT, &second, sizeof second));
+    EXPECT_FALSE(InternetSetOption(e.internet, 3, &second, sizeof second)) << "no other option";
+    EXPECT_FALSE(InternetSetOption(e.internet, INTERNET_OPTION_RECEIVE_TIMEOUT, &narrow, sizeof narrow));
+    EXPECT_FALSE(SetTimeout(e.internet, INTERNET_OPTION_CONNECT_TIMEOUT, 0)) << "no time at all is no time-out";
 }
 
 TEST_F(InetTest, ReadsFailOnARequestThatWasNeverSent) {

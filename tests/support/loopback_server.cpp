@@ -159,6 +159,16 @@ int LoopbackServer::ConnectionCount() const {
     return m_connections;
 }
 
+bool LoopbackServer::WaitForRepliesCutShort(int count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(m_mutex);
+    return m_arrived.wait_for(lock, timeout, [&] { return m_repliesCutShort >= count; });
+}
+
+bool LoopbackServer::Stopping() const {
+    pollfd stop{m_stopFds[0], POLLIN, 0};
+    return ::poll(&stop, 1, 0) != 0;
+}
+
 bool LoopbackServer::WaitReadable(int fd, int timeoutMs) const {
     pollfd fds[2] = {{fd, POLLIN, 0}, {m_stopFds[0], POLLIN, 0}};
     for (;;) {
@@ -219,7 +229,15 @@ void LoopbackServer::ServeConnection(int fd, int connection) {
             while (WaitReadable(fd, -1) && ::recv(fd, scratch, sizeof scratch, 0) > 0) {}
             break;
         }
-        if (!SendReply(fd, reply)) break;
+        if (!SendReply(fd, reply)) {
+            // A reply breaks off either because the server stops or because the client left.
+            if (!Stopping()) {
+                std::lock_guard lock(m_mutex);
+                ++m_repliesCutShort;
+            }
+            m_arrived.notify_all();
+            break;
+        }
         if (reply.then == Reply::Then::Reset) {
             linger abortive{1, 0};
             ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
@@ -298,7 +316,9 @@ bool LoopbackServer::SendReply(int fd, const Reply& reply) {
     } else if (!SendAll(fd, reply.bytes.data(), reply.bytes.size())) {
         return false;
     }
-    const std::string filler(std::size_t(1) << 16, 'x');
+    // Whole repetitions of the pattern, so that every piece sent continues the one before it.
+    std::string filler = reply.filler.empty() ? std::string("x") : reply.filler;
+    while (filler.size() < (std::size_t(1) << 16)) filler += filler;
     for (std::size_t left = reply.fillerBytes; left > 0;) {
         std::size_t piece = std::min(left, filler.size());
         if (!SendAll(fd, filler.data(), piece)) return false;

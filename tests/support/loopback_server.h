@@ -50,7 +50,9 @@ struct Reply {
     };
 
     std::string bytes{};                        // sent first, exactly as they stand
-    std::size_t fillerBytes = 0;                // then this many 'x' bytes, streamed (for huge bodies)
+    std::size_t fillerBytes = 0;                // then this many bytes of `filler` repeated, streamed (for
+                                                // huge bodies; SIZE_MAX: until the client leaves)
+    std::string filler = "x";                   // the bytes that the filler repeats
     std::chrono::milliseconds byteDelay{0};     // non-zero: `bytes` go out one byte at a time with this pause
     std::size_t delayFrom = 0;                  // with byteDelay: the bytes before this offset go out at once
     bool neverAnswer = false;                   // send nothing and hold the connection until the server stops
@@ -100,6 +102,9 @@ public:
     bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
     // How many connections were accepted so far.
     int ConnectionCount() const;
+    // Waits until the client has cut at least count replies short, closing its connection before
+    // they were sent whole; false when the time ran out first.
+    bool WaitForRepliesCutShort(int count, std::chrono::milliseconds timeout) const;
 
 private:
     struct Worker;
@@ -110,6 +115,7 @@ private:
     bool SendReply(int fd, const Reply& reply);
     bool SendAll(int fd, const char* data, std::size_t size) const;  // false when the peer left or the server stops
     bool WaitReadable(int fd, int timeoutMs) const;  // false when the server is stopping
+    bool Stopping() const;
     void ReapFinishedWorkers();
 
     LoopbackAddress m_address;
@@ -123,6 +129,7 @@ private:
     std::vector<RecordedRequest> m_requests;
     std::vector<std::unique_ptr<Worker>> m_workers;
     int m_connections = 0;
+    int m_repliesCutShort = 0;
 
     std::thread m_acceptThread;
 };

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,6 +112,16 @@ TEST(LoopbackServerTest, StopsWhileAnswersArePendingAndSendsHugeAndSlowReplies) 
     auto start = std::chrono::steady_clock::now();
     server.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms);
+}
+
+TEST(LoopbackServerTest, CountsTheRepliesThatTheClientCutShort) {
+    LoopbackServer server(Reply{.bytes = "HTTP/1.1 200 OK\r\n\r\n", .fillerBytes = SIZE_MAX});
+    {
+        Client client(server.Port());
+        client.Send("GET /endless HTTP/1.1\r\n\r\n");
+        EXPECT_EQ(client.Receive(19 + 100), "HTTP/1.1 200 OK\r\n\r\n" + std::string(100, 'x'));
+    }
+    EXPECT_TRUE(server.WaitForRepliesCutShort(1, 5s));
 }
 
 }  // namespace

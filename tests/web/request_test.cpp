@@ -1,7 +1,6 @@
 #include "web/request.h"
 
 #include "platform/inet.h"
-#include "platform/testing/inet_testing.h"
 #include "support/loopback_server.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +12,9 @@
 namespace {
 
 using namespace std::chrono_literals;
-using namespace inet_testing;
 using namespace std::string_literals;
 using Strings = std::vector<std::string>;
 
-constexpr uint32_t AlwaysFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NEED_FILE;
 static_assert(DefaultUserAgent.size() == 121);
 
 std::string DefaultLines(const std::string& address) {
@@ -25,16 +22,15 @@ std::string DefaultLines(const std::string& address) {
            "\r\nAccept: */*\r\nAccept-Language: zh-cn\r\nContent-Type: application/x-www-form-urlencoded";
 }
 
-// A port on 127.0.0.1 where nothing listens any more.
-int ClosedPort() {
-    return LoopbackServer(Reply{}).Port();
+// Every header line of a GET without a body that the engine sends with the default lines alone, as
+// the server receives them: the host and agent first, then the default lines, and nothing else.
+std::string DefaultRequestHead(const LoopbackServer& server, const std::string& address) {
+    return "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\nUser-Agent: " + std::string(DefaultUserAgent) +
+           "\r\n" + DefaultLines(address) + "\r\n";
 }
 
 class RequestTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { SetInternetTimeouts({.connect = 2000ms, .idle = 1s}); }
-    void TearDown() override { EXPECT_EQ(OpenInternetHandleCount(), 0) << "a handle outlived its call"; }
-
     // The single request the server received.
     static RecordedRequest OnlyRequest(const LoopbackServer& server) {
         std::vector<RecordedRequest> requests = server.Requests();
@@ -52,37 +48,16 @@ TEST_F(RequestTest, EmptyExtraHeadersGetTheDefaultLinesInOrder) {
     EXPECT_EQ(extraHeaders, DefaultLines(address));
     RecordedRequest request = OnlyRequest(server);
     EXPECT_EQ(request.requestLine, "GET /a/b?c=1 HTTP/1.1");
-    EXPECT_EQ(request.HeaderValues("User-Agent"), Strings{std::string(DefaultUserAgent)});
-    EXPECT_EQ(request.HeaderValues("Referer"), Strings{address});
-    EXPECT_EQ(request.HeaderValues("Accept"), Strings{"*/*"});
-    EXPECT_EQ(request.HeaderValues("Accept-Language"), Strings{"zh-cn"});
-    EXPECT_EQ(request.HeaderValues("Content-Type"), Strings{"application/x-www-form-urlencoded"});
-    EXPECT_EQ(request.Header("Cookie"), "");
-    EXPECT_EQ(request.Header("Content-Length"), "");
-
-    const InternetCallTrace& calls = LastInternetCalls();
-    EXPECT_EQ(calls.accessType, INTERNET_OPEN_TYPE_DIRECT);
-    EXPECT_EQ(calls.serverName, "127.0.0.1");
-    EXPECT_EQ(calls.serverPort, server.Port());
-    EXPECT_EQ(calls.objectName, "/a/b?c=1");
-    EXPECT_EQ(calls.version, "HTTP/1.1");
-    EXPECT_EQ(calls.requestFlags, AlwaysFlags | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS);
-    EXPECT_EQ(calls.headers, DefaultLines(address));
-    EXPECT_FALSE(calls.sentOptional);
+    EXPECT_EQ(request.headerText, DefaultRequestHead(server, address)) << "no Cookie line, no body";
 }
 
 TEST_F(RequestTest, FetchPageTextSendsAPlainGetWithTheDefaultsOnly) {
     LoopbackServer server(MakeResponse("200 OK", "", "text"));
     const std::string address = server.Url("/yonghu.php?act=login&yonghuming=%E4%BD%A0");
     EXPECT_EQ(FetchPageText(address), "text");
-    const InternetCallTrace& calls = LastInternetCalls();
-    EXPECT_EQ(calls.agent, DefaultUserAgent);
-    EXPECT_EQ(calls.accessType, INTERNET_OPEN_TYPE_DIRECT);
-    EXPECT_EQ(calls.verb, "GET");
-    EXPECT_EQ(calls.requestFlags, AlwaysFlags | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS);
-    EXPECT_EQ(calls.headers, DefaultLines(address));
-    EXPECT_FALSE(calls.sentOptional);
-    EXPECT_EQ(OnlyRequest(server).requestLine, "GET /yonghu.php?act=login&yonghuming=%E4%BD%A0 HTTP/1.1");
+    const RecordedRequest request = OnlyRequest(server);
+    EXPECT_EQ(request.requestLine, "GET /yonghu.php?act=login&yonghuming=%E4%BD%A0 HTTP/1.1");
+    EXPECT_EQ(request.headerText, DefaultRequestHead(server, address));
 }
 
 TEST_F(RequestTest, AUserAgentLineChoosesTheAgentAndStays) {
@@ -103,7 +78,6 @@ TEST_F(RequestTest, AUserAgentLineChoosesTheAgentAndStays) {
         const std::string address = server.Url("/agent");
         std::string extraHeaders = c.extraHeaders;
         WebRequest(address, {.extraHeaders = &extraHeaders});
-        EXPECT_EQ(LastInternetCalls().agent, c.agent) << c.name;
         EXPECT_TRUE(extraHeaders.starts_with(c.extraHeaders + "\r\nReferer: " + address)) << c.name;
         ASSERT_TRUE(server.WaitForRequests(1, 1s)) << c.name;
         EXPECT_EQ(server.Requests().back().HeaderValues("User-Agent"), Strings{c.agent}) << c.name;
@@ -153,30 +127,30 @@ TEST_F(RequestTest, MethodChoosesTheVerbAndWhetherABodyIsSent) {
             EXPECT_EQ(request.body, *c.body) << c.name;
             EXPECT_EQ(request.Header("Content-Length"), std::to_string(c.body->size())) << c.name;
             EXPECT_EQ(postBytes, *c.body) << c.name << ": the caller's bytes hold what was sent";
-            EXPECT_TRUE(LastInternetCalls().sentOptional) << c.name;
         } else {
             EXPECT_EQ(request.Header("Content-Length"), "") << c.name;
             EXPECT_EQ(postBytes, "") << c.name;
-            EXPECT_FALSE(LastInternetCalls().sentOptional) << c.name;
         }
     }
 }
 
+// A secure request opens with a TLS handshake, which the plain loopback server cannot read as a
+// request; the call ends at its time bound with nothing.
 TEST_F(RequestTest, TheFirstFiveLettersDecideTheSecureFlag) {
-    const std::string hostAndPort = "127.0.0.1:" + std::to_string(ClosedPort());
+    LoopbackServer server(MakeResponse("200 OK", "", "plain"));
+    const std::string hostAndPort = "127.0.0.1:" + std::to_string(server.Port());
     struct Case {
         std::string scheme;
-        uint32_t flags;
+        bool secure;
     };
-    const Case cases[] = {
-        {"HTTPS://", AlwaysFlags | INTERNET_FLAG_SECURE},
-        {"hTtPs://", AlwaysFlags | INTERNET_FLAG_SECURE},
-        {"HTTP://", AlwaysFlags | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS},
-        {"", AlwaysFlags | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS},
-    };
+    const Case cases[] = {{"HTTPS://", true}, {"hTtPs://", true}, {"HTTP://", false}, {"", false}};
     for (const Case& c : cases) {
-        EXPECT_EQ(FetchPageText(c.scheme + hostAndPort + "/s"), "") << c.scheme;
-        EXPECT_EQ(LastInternetCalls().requestFlags, c.flags) << c.scheme;
+        const std::size_t requests = server.Requests().size();
+        const int connections = server.ConnectionCount();
+        const InternetRequestBudget oneSecond(MaxRequestsPerCall, 1s);
+        EXPECT_EQ(FetchPageText(c.scheme + hostAndPort + "/s"), c.secure ? "" : "plain") << c.scheme;
+        EXPECT_EQ(server.ConnectionCount(), connections + 1) << c.scheme;
+        EXPECT_EQ(server.Requests().size(), requests + (c.secure ? 0 : 1)) << c.scheme;
     }
 }
 
@@ -186,17 +160,14 @@ TEST_F(RequestTest, AGivenProxyIsAnHttpProxyListAndAnEmptyOneMeansDirect) {
     const std::string proxyHost = "127.0.0.1:" + std::to_string(proxy.Port());
 
     EXPECT_EQ(WebRequest(server.Url("/p"), {.proxy = ""}), "direct");
-    EXPECT_EQ(LastInternetCalls().accessType, INTERNET_OPEN_TYPE_PROXY);
-    EXPECT_EQ(LastInternetCalls().proxyName, "http=");
     EXPECT_EQ(OnlyRequest(server).requestLine, "GET /p HTTP/1.1");
 
     EXPECT_EQ(WebRequest("http://chenglan.test/p?q=1", {.proxy = proxyHost}), "proxied");
-    EXPECT_EQ(LastInternetCalls().proxyName, "http=" + proxyHost);
     EXPECT_EQ(OnlyRequest(proxy).requestLine, "GET http://chenglan.test/p?q=1 HTTP/1.1");
 
     EXPECT_EQ(WebRequest(server.Url("/p")), "direct");
-    EXPECT_EQ(LastInternetCalls().accessType, INTERNET_OPEN_TYPE_DIRECT);
-    EXPECT_EQ(LastInternetCalls().proxyName, "");
+    EXPECT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(proxy.Requests().size(), 1u);
 }
 
 TEST_F(RequestTest, CookiesGivenOrOmitted) {
@@ -224,9 +195,6 @@ TEST_F(RequestTest, CookiesGivenOrOmitted) {
         WebRequest(server.Url("/c"),
                    {.cookies = c.cookies ? &cookies : nullptr, .returnedCookies = &returnedCookies});
         EXPECT_EQ(OnlyRequest(server).HeaderValues("Cookie"), c.cookieHeaders) << c.name;
-        EXPECT_EQ(LastInternetCalls().requestFlags & INTERNET_FLAG_NO_COOKIES,
-                  c.cookies ? INTERNET_FLAG_NO_COOKIES : 0u)
-            << c.name;
         EXPECT_EQ(cookies, c.cookiesAfter) << c.name;
         EXPECT_EQ(returnedCookies, c.returnedAfter) << c.name;
     }
