@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -237,42 +238,71 @@ GdkRectangle ScreenPlace(const Text& text) {
     return {place.x + left, place.y + top, place.width, place.height};
 }
 
-std::vector<Rgb> ScreenPixels(const GdkRectangle& place) {
-    std::vector<Rgb> pixels;
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), place.x, place.y, place.width,
-                                                 place.height);
-    if (shot == nullptr) {
-        return pixels;
+// What the screen shows of a part of it, pixel by pixel as 0xRRGGBB.
+struct Shot {
+    GdkRectangle place{};
+    std::vector<std::uint32_t> pixels;
+
+    // The colours of a smaller part, row by row.
+    std::vector<Rgb> Of(const GdkRectangle& part) const {
+        std::vector<Rgb> colours;
+        for (int y = part.y; y < part.y + part.height; ++y) {
+            for (int x = part.x; x < part.x + part.width; ++x) {
+                if (x >= place.x && y >= place.y && x < place.x + place.width && y < place.y + place.height) {
+                    const auto at = static_cast<std::size_t>((y - place.y) * place.width + x - place.x);
+                    const std::uint32_t pixel = pixels[at];
+                    colours.push_back({(pixel >> 16) / 255.0, ((pixel >> 8) & 0xFF) / 255.0, (pixel & 0xFF) / 255.0});
+                }
+            }
+        }
+        return colours;
     }
-    const guchar* data = gdk_pixbuf_get_pixels(shot);
+};
+
+Shot ShotOf(const GdkRectangle& place) {
+    Shot shot;
+    GdkPixbuf* picture =
+        gdk_pixbuf_get_from_window(gdk_get_default_root_window(), place.x, place.y, place.width, place.height);
+    if (picture == nullptr) {
+        return shot;
+    }
+    shot.place = place;
+    const guchar* data = gdk_pixbuf_get_pixels(picture);
     for (int y = 0; y < place.height; ++y) {
-        const guchar* row = data + y * gdk_pixbuf_get_rowstride(shot);
+        const guchar* row = data + y * gdk_pixbuf_get_rowstride(picture);
         for (int x = 0; x < place.width; ++x) {
-            const guchar* pixel = row + x * gdk_pixbuf_get_n_channels(shot);
-            pixels.push_back({pixel[0] / 255.0, pixel[1] / 255.0, pixel[2] / 255.0});
+            const guchar* pixel = row + x * gdk_pixbuf_get_n_channels(picture);
+            shot.pixels.push_back(pixel[0] << 16 | pixel[1] << 8 | pixel[2]);
         }
     }
-    g_object_unref(shot);
-    return pixels;
+    g_object_unref(picture);
+    return shot;
 }
 
-// Reads texts off the screen: each is shot as drawn and again with its letters drawn in no colour;
-// the pixels that differ are where its letters lie, and what the second shot shows there is what
-// lies behind them.
+// Reads texts off the screen: their windows are shot as drawn and again with the texts' letters
+// drawn in no colour; the pixels that differ are where the letters lie, and what the second shot
+// shows there is what lies behind them.
 std::vector<Reading> ReadOffScreen(const std::vector<Text>& texts, ContainerLooks& containers) {
     std::set<GtkWidget*> windows;
     for (const Text& text : texts) {
         windows.insert(gtk_widget_get_toplevel(text.widget));
     }
     PaintFrames(windows);
-    std::vector<GdkRGBA> colours;
-    std::vector<GdkRectangle> places;
-    std::vector<std::vector<Rgb>> drawn;
+    // Each window is shot once, where its texts lie.
+    std::map<GtkWidget*, GdkRectangle> areas;
     for (const Text& text : texts) {
-        colours.push_back(LayersOf(text, containers).front().text);
-        places.push_back(ScreenPlace(text));
-        drawn.push_back(ScreenPixels(places.back()));
+        const GdkRectangle place = ScreenPlace(text);
+        const auto [area, added] = areas.try_emplace(gtk_widget_get_toplevel(text.widget), place);
+        gdk_rectangle_union(&area->second, &place, &area->second);
     }
+    const auto shoot = [&areas] {
+        std::map<GtkWidget*, Shot> shots;
+        for (const auto& [window, area] : areas) {
+            shots[window] = ShotOf(area);
+        }
+        return shots;
+    };
+    const std::map<GtkWidget*, Shot> drawn = shoot();
     GtkCssProvider* noLetters = gtk_css_provider_new();
     gtk_css_provider_load_from_data(noLetters, "* { color: transparent; }", -1, nullptr);
     std::set<GtkWidget*> hidden;
@@ -283,20 +313,29 @@ std::vector<Reading> ReadOffScreen(const std::vector<Text>& texts, ContainerLook
         }
     }
     PaintFrames(windows);
+    const std::map<GtkWidget*, Shot> bare = shoot();
+    for (GtkWidget* widget : hidden) {
+        gtk_style_context_remove_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(noLetters));
+    }
+    g_object_unref(noLetters);
+
     std::vector<Reading> readings;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (!texts[i].shown) {
-            readings.push_back({texts[i].kind, texts[i].unit, 0, Over(colours[i], {}), {},
-                                "a picture or gradient lies under it, and the screen does not show it"});
-            continue;
+    for (const Text& text : texts) {
+        const GdkRGBA colour = LayersOf(text, containers).front().text;
+        Reading reading{text.kind, text.unit, -1, {}, {}, "read off the screen"};
+        if (!text.shown) {
+            reading.ratio = 0;
+            reading.how = "a picture or gradient lies under it, and the screen does not show it";
         }
-        const std::vector<Rgb> behind = ScreenPixels(places[i]);
-        Reading reading{texts[i].kind, texts[i].unit, -1, {}, {}, "read off the screen"};
-        for (std::size_t p = 0; p < behind.size() && p < drawn[i].size(); ++p) {
-            if (drawn[i][p] == behind[p]) {
+        GtkWidget* window = gtk_widget_get_toplevel(text.widget);
+        const GdkRectangle place = ScreenPlace(text);
+        const std::vector<Rgb> letters = drawn.at(window).Of(place);
+        const std::vector<Rgb> behind = bare.at(window).Of(place);
+        for (std::size_t p = 0; text.shown && p < behind.size() && p < letters.size(); ++p) {
+            if (letters[p] == behind[p]) {
                 continue;
             }
-            const Rgb letter = Over(colours[i], behind[p]);
+            const Rgb letter = Over(colour, behind[p]);
             const double ratio = Contrast(letter, behind[p]);
             if (reading.ratio < 0 || ratio < reading.ratio) {
                 reading.ratio = ratio;
@@ -305,15 +344,10 @@ std::vector<Reading> ReadOffScreen(const std::vector<Text>& texts, ContainerLook
             }
         }
         if (reading.ratio < 0) {
-            reading = {texts[i].kind, texts[i].unit, 0, Over(colours[i], {}), {},
-                       "its letters were not seen on the screen"};
+            reading = {text.kind, text.unit, 0, Over(colour, {}), {}, "its letters were not seen on the screen"};
         }
         readings.push_back(reading);
     }
-    for (GtkWidget* widget : hidden) {
-        gtk_style_context_remove_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(noLetters));
-    }
-    g_object_unref(noLetters);
     return readings;
 }
 
@@ -406,7 +440,7 @@ void ReadMenu(GtkWidget* menu, const std::string& kind, std::vector<Reading>& re
         gtk_menu_shell_select_item(GTK_MENU_SHELL(menu), pointed);
         GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(pointed));
         if (submenu != nullptr) {
-            gtk_menu_item_activate(GTK_MENU_ITEM(pointed));
+            g_signal_emit_by_name(pointed, "activate-item");
             RunUntil([submenu] { return gtk_widget_get_mapped(submenu); });
         }
         std::vector<Text> texts;
