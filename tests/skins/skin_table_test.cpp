@@ -28,6 +28,13 @@ TEST(SkinTableTest, SixtySlotsOverFiftySevenFilesWithThreeSharedSlots) {
     }
     EXPECT_EQ(firstSlotOf.size(), 57u);
     EXPECT_EQ(std::set<std::string_view>(SkinTable.begin(), SkinTable.end()).size(), 57u);
+    // Their sizes tell the built-in files apart: no two have the same.
+    std::map<std::size_t, int> slotOfSize;
+    for (const auto& [bytes, slot] : firstSlotOf) {
+        const auto [other, isNew] = slotOfSize.emplace(bytes.size(), slot);
+        EXPECT_TRUE(isNew) << "slots " << other->second << " and " << slot << " have files of " << bytes.size()
+                           << " bytes";
+    }
 }
 
 TEST(SkinTableTest, EverySkinHasAColourSchemeOfItsOwn) {
