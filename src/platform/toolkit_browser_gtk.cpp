@@ -109,32 +109,27 @@ BrowserState& StateOf(WebKitWebView* view) {
     return *state;
 }
 
-// Whether the view's parent container cuts any of it off: it lies at a negative position or reaches
-// past the parent's requested size. Sizes and positions are the layout's, as the view is built.
-bool ParentCutsOff(GtkWidget* view) {
-    GtkWidget* parent = gtk_widget_get_parent(view);
-    if (parent == nullptr || !(GTK_IS_FIXED(parent) || GTK_IS_LAYOUT(parent))) {
-        return false;
-    }
-    int x = 0;
-    int y = 0;
-    gtk_container_child_get(GTK_CONTAINER(parent), view, "x", &x, "y", &y, nullptr);
-    int width = 0;
-    int height = 0;
-    int parentWidth = 0;
-    int parentHeight = 0;
-    gtk_widget_get_size_request(view, &width, &height);
-    gtk_widget_get_size_request(parent, &parentWidth, &parentHeight);
-    return x < 0 || y < 0 || (parentWidth >= 0 && x + width > parentWidth) ||
-           (parentHeight >= 0 && y + height > parentHeight);
-}
-
 }  // namespace
 
-void PrepareBrowserView(WebKitWebView* view) {
-    if (ParentCutsOff(GTK_WIDGET(view))) {
-        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
-                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+WebKitSettings* BrowserSettings() {
+    // Where the web process cannot hand its frames to GTK as GL textures (no GPU that both reach: a
+    // virtual machine, a plain or remote X server), WebKit's accelerated compositing passes them
+    // through shared memory, and WebKit's GTK 3 drawing of such a frame mirrors the part of the view
+    // it is asked to redraw top to bottom. A redraw of the whole view comes out right; but the part
+    // that a closed window uncovered was drawn only where it met its own mirror image and stayed
+    // stale until the page changed, and a view that its parent cuts off was never drawn whole. The
+    // web process's own drawing, without accelerated compositing, draws whatever part is asked for.
+    // The policy is the views' from their construction on: a view made related to another (to share
+    // its web process) whose policy changes afterwards never loads a page.
+    static WebKitSettings* const settings = webkit_settings_new_with_settings(
+        "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
+    return settings;
+}
+
+void PrepareBrowserView(WebKitWebView* view, std::string_view resourcePath) {
+    if (webkit_web_view_get_settings(view) != BrowserSettings()) {
+        FailLoudly(std::string(resourcePath) + ": browser view \"" + gtk_widget_get_name(GTK_WIDGET(view)) +
+                   "\" must name \"" + BrowserSettingsId + "\" as its settings");
     }
 }
 

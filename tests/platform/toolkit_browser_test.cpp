@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <string>
+
 #include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
 #include "support/loopback_server.h"
+#include "support/screen_picture.h"
 #include "test_layouts.h"
 
 namespace {
 
 using namespace test_layouts;
 using namespace window_probe;
+using screen_picture::Picture;
+using screen_picture::PictureOf;
 using toolkit_testing::RunUntil;
 
 class ToolkitBrowserTest : public testing::Test {
@@ -78,6 +83,101 @@ TEST_F(ToolkitBrowserTest, EveryWriteLoadsThePageAgainWhateverItChanges) {
         EXPECT_EQ(m_server.Requests().back().Target(), "/page") << c.name;
     }
     EXPECT_EQ(ReadProperty(Browser, TextProperty::Address), m_server.Url("/page#!url=a%20b#c"));
+}
+
+// A browser view as a person at the display sees it: its window is put where no other test's window
+// lies, and the screen is read there.
+class BrowserViewOnScreenTest : public testing::Test {
+protected:
+    // Four bands from top to bottom, so that a part of the page drawn in the wrong place shows.
+    static constexpr std::uint32_t Bands[] = {0x3C9A5F, 0x2A4FA0, 0xC08020, 0x7A2A8A};
+
+    void SetUp() override {
+        RegisterTestLayouts();
+        LoadWindow(ViewWindowRef, WindowMode::Ordinary);
+        ASSERT_TRUE(RunUntil([] { return counters.viewPages >= 1; }, std::chrono::seconds(20)));
+        MoveUnit(ViewWindowUnit, 1150, 700);
+        m_view = toolkit_testing::UnitWidget(PageView);
+    }
+    void TearDown() override { CloseAll(); }
+
+    // Shows the banded page and waits until the screen shows it whole.
+    void ShowBandedPage() {
+        WriteProperty(PageView, TextProperty::Address, m_bandedPage.Url("/bands"));
+        ASSERT_TRUE(RunUntil([this] { return ShowsBands(PictureOf(m_view)); }, std::chrono::seconds(20)));
+    }
+
+    static bool ShowsBands(const Picture& shown) {
+        if (shown.height < 8) {
+            return false;
+        }
+        for (int band = 0; band < 4; ++band) {
+            if (shown.At(shown.width / 2, shown.height * band / 4 + shown.height / 8) != Bands[band]) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    GtkWidget* m_view = nullptr;
+    LoopbackServer m_bandedPage{MakeResponse(
+        "200 OK", "Content-Type: text/html\r\n",
+        "<!doctype html><body style=\"margin:0;height:100vh;background:linear-gradient("
+        "#3c9a5f 0 25%,#2a4fa0 25% 50%,#c08020 50% 75%,#7a2a8a 75%)\"></body>")};
+};
+
+// A window of another program over part of the view, and then gone: the view shows what it showed
+// before. WebKit drew the uncovered part of a view mirrored top to bottom, so a window over the top
+// rows of the player view left them stale until the page changed.
+TEST_F(BrowserViewOnScreenTest, AViewLooksAsBeforeOnceAWindowOverItIsGone) {
+    ShowBandedPage();
+    struct Cover {
+        const char* name;
+        int left, top, width, height;  // relative to the view's top left corner
+    };
+    const Cover covers[] = {
+        {"a dialog over the top rows", -10, -10, 250, 70},
+        {"a box over the lower part", 60, 120, 150, 60},
+        {"a notice over the bottom edge", 40, 170, 200, 50},
+        {"a window over the whole view", -20, -20, 340, 240},
+    };
+    const screen_picture::Place view = screen_picture::PlaceOf(m_view);
+    const Picture before = PictureOf(m_view);
+    for (const Cover& c : covers) {
+        GtkWidget* cover = gtk_window_new(GTK_WINDOW_POPUP);
+        gtk_window_move(GTK_WINDOW(cover), view.left + c.left, view.top + c.top);
+        gtk_widget_set_size_request(cover, c.width, c.height);
+        gtk_widget_set_app_paintable(cover, TRUE);
+        g_signal_connect(cover, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer) -> gboolean {
+                             cairo_set_source_rgb(cr, 1, 0, 0);
+                             cairo_paint(cr);
+                             return TRUE;
+                         }),
+                         nullptr);
+        gtk_widget_show(cover);
+        EXPECT_TRUE(RunUntil([&] {
+            return screen_picture::Take(view.left + c.left + c.width / 2, view.top + c.top + c.height / 2, 1, 1)
+                       .pixels == std::vector<std::uint32_t>{0xFF0000};
+        }))
+            << c.name << ": the cover never showed";
+        gtk_widget_destroy(cover);
+        RunUntil([&] { return PictureOf(m_view) == before; });
+        const Picture after = PictureOf(m_view);
+        ASSERT_EQ(after.pixels.size(), before.pixels.size()) << c.name;
+        int wrongRows = 0;
+        int firstWrong = -1;
+        for (int y = 0; y < after.height; ++y) {
+            for (int x = 0; x < after.width; ++x) {
+                if (after.At(x, y) != before.At(x, y)) {
+                    firstWrong = firstWrong < 0 ? y : firstWrong;
+                    ++wrongRows;
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(wrongRows, 0) << c.name << ": " << wrongRows << " rows of the view differ from before, the first "
+                                << firstWrong;
+    }
 }
 
 }  // namespace

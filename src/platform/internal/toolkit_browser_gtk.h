@@ -11,10 +11,16 @@
 
 namespace toolkit_gtk {
 
-// Readies a browser view of a window being built. A view that its parent shows only in part (the
-// login window's advert, cut by its frame) is drawn without WebKit's accelerated compositing, which
-// takes the part that shows upside down in such a view and leaves its top rows unpainted.
-void PrepareBrowserView(WebKitWebView* view);
+// The id under which every layout finds the settings of its browser views: each view names it as
+// its "settings" property, so that it has them from its construction on.
+inline constexpr char BrowserSettingsId[] = "BrowserSettings";
+// The one settings object of every browser view of the program, made at the first call: the views
+// are drawn without WebKit's accelerated compositing, so that whatever part of a view is uncovered
+// or cut off is drawn in its place.
+WebKitSettings* BrowserSettings();
+// Readies a browser view of a window being built from the layout file; the program stops with a
+// message naming the view when it does not take its settings from BrowserSettings.
+void PrepareBrowserView(WebKitWebView* view, std::string_view resourcePath);
 // Starts loading an address as a browser control takes it: empty opens a blank page, a bare host
 // name is a web address. Every call loads the page anew and ends in one finished load of its own,
 // also when the address differs from the shown one only in its fragment, or not at all.
