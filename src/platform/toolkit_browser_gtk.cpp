@@ -46,7 +46,13 @@ struct Detour {
 
 struct BrowserState {
     std::optional<Detour> detour;
+    // From a write of the address until a page of the view's own is committed, the view shows the
+    // background of its window where WebKit would show white.
+    bool awaitingPage = false;
 };
+
+// What WebKit shows where a page paints nothing.
+constexpr GdkRGBA PageWhite{1, 1, 1, 1};
 
 GQuark BrowserQuark() {
     static const GQuark quark = g_quark_from_static_string("chenglan-browser-state");
@@ -77,11 +83,34 @@ gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* failingUri, G
     return FALSE;
 }
 
+// The view's background while it waits for its page: the one its window's style gives now, the
+// skin in force included, so that a dark skin does not flash white between one page and the next.
+// WebKit paints it on the blank page that an address with a fragment passes through; once the next
+// page's load has begun, WebKit shows nothing new of the view until that page paints.
+void ShowWaitingBackground(WebKitWebView* view) {
+    GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    GdkRGBA colour = gtk_widget_is_toplevel(window) ? BackgroundColour(window) : GdkRGBA{};
+    if (colour.alpha == 0) {
+        colour = PageWhite;
+    }
+    colour.alpha = 1;
+    webkit_web_view_set_background_color(view, &colour);
+}
+
 // Runs after every other handler of the signal, the page event's included, so that they all see
 // the blank page's finished load as the detour's before the view goes on.
 void OnLoadChangedLast(WebKitWebView* view, WebKitLoadEvent loadEvent, gpointer) {
     BrowserState* state = FindState(view);
-    if (state == nullptr || !state->detour) {
+    if (state == nullptr) {
+        return;
+    }
+    // A page of the view's own is committed (not the blank page on the way to one): from its first
+    // paint on it shows what it paints, and WebKit's white where it paints nothing, as a browser does.
+    if (loadEvent == WEBKIT_LOAD_COMMITTED && state->awaitingPage && !(state->detour && ShowsBlankPage(view))) {
+        state->awaitingPage = false;
+        webkit_web_view_set_background_color(view, &PageWhite);
+    }
+    if (!state->detour) {
         return;
     }
     Detour& detour = *state->detour;
@@ -143,6 +172,8 @@ void LoadAddress(WebKitWebView* view, std::string_view address) {
         uri = "http://" + uri;
     }
     BrowserState& state = StateOf(view);
+    state.awaitingPage = true;
+    ShowWaitingBackground(view);
     if (state.detour) {
         // Already on the way through the blank page: the latest address is the one to arrive at.
         state.detour->address = std::move(uri);

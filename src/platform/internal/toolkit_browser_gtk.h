@@ -23,7 +23,8 @@ WebKitSettings* BrowserSettings();
 void PrepareBrowserView(WebKitWebView* view, std::string_view resourcePath);
 // Starts loading an address as a browser control takes it: empty opens a blank page, a bare host
 // name is a web address. Every call loads the page anew and ends in one finished load of its own,
-// also when the address differs from the shown one only in its fragment, or not at all.
+// also when the address differs from the shown one only in its fragment, or not at all. Until the
+// page is committed, the view shows its window's background (the skin's) where WebKit shows white.
 void LoadAddress(WebKitWebView* view, std::string_view address);
 // Whether the load the view reports now is one that LoadAddress made on its way to an address, not
 // the address's own: its finish is no page event.
