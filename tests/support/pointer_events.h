@@ -29,6 +29,8 @@ inline EventPtr ButtonEvent(GdkWindow* window, GdkEventType type, guint button, 
     event->button.y_root = originY + y;
     GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
     gdk_event_set_device(event.get(), gdk_seat_get_pointer(seat));
+    // GTK's gestures (a tree view's clicks) look at the device that the event came from.
+    gdk_event_set_source_device(event.get(), gdk_seat_get_pointer(seat));
     return event;
 }
 
@@ -39,6 +41,31 @@ inline EventPtr ButtonEvent(GdkWindow* window, GdkEventType type, guint button, 
 // pointer is by then, so the point may lie outside the widget.
 inline void SendButton(GtkWidget* widget, GdkEventType type, guint button, double x, double y) {
     gtk_main_do_event(detail::ButtonEvent(gtk_widget_get_window(widget), type, button, x, y).get());
+}
+
+// The same on a window of the widget's own (the rows of a tree view lie on a window of theirs).
+inline void SendButton(GdkWindow* window, GdkEventType type, guint button, double x, double y) {
+    gtk_main_do_event(detail::ButtonEvent(window, type, button, x, y).get());
+}
+
+// The pointer moved to x, y of the window, as GDK hands on a motion from the X server: a tree view
+// takes a click only on the row the pointer came over.
+inline void SendMotion(GdkWindow* window, double x, double y) {
+    detail::EventPtr event(gdk_event_new(GDK_MOTION_NOTIFY), &gdk_event_free);
+    event->motion.window = GDK_WINDOW(g_object_ref(window));
+    event->motion.send_event = TRUE;
+    event->motion.time = GDK_CURRENT_TIME;
+    event->motion.x = x;
+    event->motion.y = y;
+    int originX = 0;
+    int originY = 0;
+    gdk_window_get_origin(window, &originX, &originY);
+    event->motion.x_root = originX + x;
+    event->motion.y_root = originY + y;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+    gdk_event_set_device(event.get(), gdk_seat_get_pointer(seat));
+    gdk_event_set_source_device(event.get(), gdk_seat_get_pointer(seat));
+    gtk_main_do_event(event.get());
 }
 
 // The same at the widget's middle.
