@@ -28,7 +28,7 @@ from urllib.parse import parse_qs, unquote_plus, urlsplit
 
 PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>{title}</title>
 <style>body{{font-family:sans-serif;background:{background};color:#e8e8f0;margin:0;padding:16px}}
-video{{width:100%;max-height:300px;background:#000}}</style></head><body>{body}</body></html>"""
+{style}</style></head><body>{body}</body></html>"""
 
 # Each kind of page has a background of its own, so a look at the player view tells which is shown.
 BACKGROUNDS = {
@@ -40,6 +40,12 @@ BACKGROUNDS = {
 
 HOME_BODY = """<h2>澄岚影匣</h2><p>演示主页。右键单击此页可打开菜单。</p>
 <script>addEventListener("load", () => fetch("/loaded"));</script>"""
+
+# The parse page fits the view whatever its size: the heading and the address (wrapped wherever it
+# must, a long address having no spaces) take what they need, and the clip is scaled into the rest.
+PARSE_STYLE = """html,body{height:100%}body{box-sizing:border-box;display:flex;flex-direction:column}
+h3,p{margin:0 0 8px}#address{overflow-wrap:anywhere}
+video{flex:1;min-height:0;width:100%;object-fit:contain;background:#000}"""
 
 PARSE_BODY = """<h3>演示解析页</h3><p id="address"></p>
 <video id="player" src="/clip.mp4" controls autoplay muted loop></video>
@@ -53,8 +59,9 @@ document.getElementById("address").textContent = "正在播放：" + address;
 PASSWORD_MARK = "(hidden)"
 
 
-def page(title, body, kind="other"):
-    return PAGE.format(title=html.escape(title), body=body, background=BACKGROUNDS[kind]).encode("utf-8")
+def page(title, body, kind="other", style=""):
+    return PAGE.format(title=html.escape(title), body=body, background=BACKGROUNDS[kind],
+                       style=style).encode("utf-8")
 
 
 def loggable_target(target):
@@ -187,7 +194,7 @@ class Handler(BaseHTTPRequestHandler):
             title = "广告" if advert else "菜单"
             self.send(page(title, f"<h3>演示{title}页</h3>", "menu"))
         elif route == ("parse", "/okapi.php"):
-            self.send(page("解析", PARSE_BODY, "parse"))
+            self.send(page("解析", PARSE_BODY, "parse", PARSE_STYLE))
         elif route == ("parse", "/clip.mp4") and self.clip_path and os.path.exists(self.clip_path):
             with open(self.clip_path, "rb") as clip:
                 self.send(clip.read(), "video/mp4")
