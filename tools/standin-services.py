@@ -12,9 +12,11 @@ request log (--log), the services write one line per request, "service METHOD ta
 value of the account service's password key replaced by a fixed mark, so no password ever reaches
 a terminal or a file.
 
-The pages tell their server what happened to them, so that a run can be followed from the log
-alone: the home page asks for /loaded once it has loaded, and the parse page reports the fragment
-it was given (/report?hash=...), which is where the program puts the video address.
+The parse page plays the clip given (--clip), served in whatever range the player asks for, so that
+it seeks and loops as on a real server. The pages tell their server what happened to them, so that
+a run can be followed from the log alone: the home page asks for /loaded once it has loaded, and
+the parse page reports the fragment it was given (/report?hash=...), which is where the program
+puts the video address.
 """
 
 import argparse
@@ -22,6 +24,7 @@ import hashlib
 import hmac
 import html
 import os
+import re
 import threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, unquote_plus, urlsplit
@@ -169,6 +172,35 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def send_ranged(self, body, content_type):
+        """The body, or the one range of it that a Range header asks for (as a player asks when it
+        seeks, or starts a looping clip again): 206 with the part, 416 when the range lies past the
+        end; any other Range header is ignored and the whole body sent."""
+        wanted = re.fullmatch(r"bytes=(\d*)-(\d*)", self.headers.get("Range", "").strip())
+        if not wanted or wanted.groups() == ("", ""):
+            self.send_response(200)
+            self.send_header("Accept-Ranges", "bytes")
+            part = body
+        else:
+            first, last = wanted.groups()
+            if first:
+                start, end = int(first), min(int(last), len(body) - 1) if last else len(body) - 1
+            else:
+                start, end = max(len(body) - int(last), 0), len(body) - 1
+            if start >= len(body) or start > end:
+                self.send_response(416)
+                self.send_header("Content-Range", f"bytes */{len(body)}")
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
+            self.send_response(206)
+            self.send_header("Content-Range", f"bytes {start}-{end}/{len(body)}")
+            part = body[start:end + 1]
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(part)))
+        self.end_headers()
+        self.wfile.write(part)
+
     def send_empty(self):
         self.send_response(204)
         self.send_header("Content-Length", "0")
@@ -197,7 +229,7 @@ class Handler(BaseHTTPRequestHandler):
             self.send(page("解析", PARSE_BODY, "parse", PARSE_STYLE))
         elif route == ("parse", "/clip.mp4") and self.clip_path and os.path.exists(self.clip_path):
             with open(self.clip_path, "rb") as clip:
-                self.send(clip.read(), "video/mp4")
+                self.send_ranged(clip.read(), "video/mp4")
         else:
             self.send(page("404", "<p>Not found</p>"), status=404)
 
