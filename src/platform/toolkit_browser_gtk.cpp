@@ -46,8 +46,8 @@ struct Detour {
 
 struct BrowserState {
     std::optional<Detour> detour;
-    // From a write of the address until a page of the view's own is committed, the view shows the
-    // background of its window where WebKit would show white.
+    // From a write of an address that goes by way of the blank page until a page of the view's own
+    // is committed, the view shows the background of its window where WebKit would show white.
     bool awaitingPage = false;
 };
 
@@ -83,10 +83,12 @@ gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* failingUri, G
     return FALSE;
 }
 
-// The view's background while it waits for its page: the one its window's style gives now, the
-// skin in force included, so that a dark skin does not flash white between one page and the next.
-// WebKit paints it on the blank page that an address with a fragment passes through; once the next
-// page's load has begun, WebKit shows nothing new of the view until that page paints.
+// The view's background while it passes through the blank page on its way to an address: the one
+// its window's style gives now, the skin in force included, so that a dark skin does not flash
+// white between one page and the next. (Any other write of the address keeps the shown page until
+// the new one paints, and a view that has shown nothing shows its window through it.) Once the next
+// page's load has begun, WebKit shows nothing new of the view until that page paints, so a skin
+// chosen meanwhile shows at the next write.
 void ShowWaitingBackground(WebKitWebView* view) {
     GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
     GdkRGBA colour = gtk_widget_is_toplevel(window) ? BackgroundColour(window) : GdkRGBA{};
@@ -126,6 +128,36 @@ void OnLoadChangedLast(WebKitWebView* view, WebKitLoadEvent loadEvent, gpointer)
     }
 }
 
+// Where the web process cannot hand its frames to GTK as GL textures (no GPU that both reach: a
+// virtual machine, a plain or remote X server), WebKit's accelerated compositing passes them through
+// shared memory, and WebKit's GTK 3 drawing of such a frame mirrors the part of the view that it is
+// asked to redraw, top to bottom. A redraw of the whole view comes out right; but after a window
+// over part of the view had gone, the uncovered part was drawn only where it met its own mirror
+// image and stayed stale until the page changed, and a view that its parent cuts off was never
+// drawn whole. So a redraw of part of the view draws the whole view into a picture of its own and
+// shows the part asked for. WebKit redraws the whole view for each new frame of the page, so this
+// costs a copy of the view only when another window uncovers part of it, and for a view that its
+// parent cuts off (the login window's advert).
+gboolean DrawWholeView(GtkWidget* view, cairo_t* cr, gpointer) {
+    const int width = gtk_widget_get_allocated_width(view);
+    const int height = gtk_widget_get_allocated_height(view);
+    GdkRectangle part;
+    if (!gdk_cairo_get_clip_rectangle(cr, &part) ||
+        (part.x <= 0 && part.y <= 0 && part.x + part.width >= width && part.y + part.height >= height)) {
+        return FALSE;  // the whole view: WebKit draws it right
+    }
+    cairo_surface_t* whole =
+        gdk_window_create_similar_surface(gtk_widget_get_window(view), CAIRO_CONTENT_COLOR_ALPHA, width, height);
+    cairo_t* painter = cairo_create(whole);
+    // The view's own drawing, not the signal: this handler is not asked again.
+    GTK_WIDGET_GET_CLASS(view)->draw(view, painter);
+    cairo_destroy(painter);
+    cairo_set_source_surface(cr, whole, 0, 0);
+    cairo_paint(cr);
+    cairo_surface_destroy(whole);
+    return TRUE;
+}
+
 BrowserState& StateOf(WebKitWebView* view) {
     if (BrowserState* state = FindState(view)) {
         return *state;
@@ -140,26 +172,8 @@ BrowserState& StateOf(WebKitWebView* view) {
 
 }  // namespace
 
-WebKitSettings* BrowserSettings() {
-    // Where the web process cannot hand its frames to GTK as GL textures (no GPU that both reach: a
-    // virtual machine, a plain or remote X server), WebKit's accelerated compositing passes them
-    // through shared memory, and WebKit's GTK 3 drawing of such a frame mirrors the part of the view
-    // it is asked to redraw top to bottom. A redraw of the whole view comes out right; but the part
-    // that a closed window uncovered was drawn only where it met its own mirror image and stayed
-    // stale until the page changed, and a view that its parent cuts off was never drawn whole. The
-    // web process's own drawing, without accelerated compositing, draws whatever part is asked for.
-    // The policy is the views' from their construction on: a view made related to another (to share
-    // its web process) whose policy changes afterwards never loads a page.
-    static WebKitSettings* const settings = webkit_settings_new_with_settings(
-        "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
-    return settings;
-}
-
-void PrepareBrowserView(WebKitWebView* view, std::string_view resourcePath) {
-    if (webkit_web_view_get_settings(view) != BrowserSettings()) {
-        FailLoudly(std::string(resourcePath) + ": browser view \"" + gtk_widget_get_name(GTK_WIDGET(view)) +
-                   "\" must name \"" + BrowserSettingsId + "\" as its settings");
-    }
+void PrepareBrowserView(WebKitWebView* view) {
+    g_signal_connect(view, "draw", G_CALLBACK(DrawWholeView), nullptr);
 }
 
 void LoadAddress(WebKitWebView* view, std::string_view address) {
@@ -172,8 +186,6 @@ void LoadAddress(WebKitWebView* view, std::string_view address) {
         uri = "http://" + uri;
     }
     BrowserState& state = StateOf(view);
-    state.awaitingPage = true;
-    ShowWaitingBackground(view);
     if (state.detour) {
         // Already on the way through the blank page: the latest address is the one to arrive at.
         state.detour->address = std::move(uri);
@@ -182,6 +194,8 @@ void LoadAddress(WebKitWebView* view, std::string_view address) {
     // A view that has shown nothing yet has no document to move within.
     if (uri.find('#') != std::string::npos && webkit_web_view_get_uri(view) != nullptr) {
         state.detour = Detour{std::move(uri)};
+        state.awaitingPage = true;
+        ShowWaitingBackground(view);
         webkit_web_view_load_uri(view, DetourAddress);
         return;
     }

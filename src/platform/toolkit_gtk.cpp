@@ -45,7 +45,7 @@ void StartWebKitEarly() {
         return;
     }
     started = true;
-    GtkWidget* view = webkit_web_view_new_with_settings(BrowserSettings());
+    GtkWidget* view = webkit_web_view_new();
     g_object_ref_sink(view);
     gtk_widget_destroy(view);
     g_object_unref(view);
@@ -93,7 +93,6 @@ std::shared_ptr<WindowState> BuildWindow(const WindowLayout& layout) {
     state->layout = layout;
     state->ref = WindowOf(layout);
     state->builder.Reset(gtk_builder_new());
-    gtk_builder_expose_object(state->builder.Get(), BrowserSettingsId, G_OBJECT(BrowserSettings()));
     const std::string resourcePath(layout.resourcePath);
     GError* error = nullptr;
     if (gtk_builder_add_from_resource(state->builder.Get(), resourcePath.c_str(), &error) == 0) {

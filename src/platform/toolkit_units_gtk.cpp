@@ -188,7 +188,7 @@ void PrepareUnits(WindowState& state) {
             gtk_label_set_ellipsize(GTK_LABEL(widget), PANGO_ELLIPSIZE_END);
         }
         if (WEBKIT_IS_WEB_VIEW(widget)) {
-            PrepareBrowserView(WEBKIT_WEB_VIEW(widget), state.layout.resourcePath);
+            PrepareBrowserView(WEBKIT_WEB_VIEW(widget));
         }
         if (HasClass(widget, "shape-box")) {
             // A layout has windows of its own, which clip the children (a browser view) to the box,

@@ -223,10 +223,11 @@ TEST_F(BrowserViewOnScreenTest, AViewLooksAsBeforeOnceAWindowOverItIsGone) {
     }
 }
 
-// Between the write of an address and the first paint of its page (held back here by the server),
-// the view shows its window's background as the skin in force at the write gives it: never WebKit's
-// white, which flashed at every playback in the dark skin while the view passed through the blank
-// page on its way to the parse page. The page itself shows as it is, white where it paints nothing.
+// Between the write of an address with a fragment, as every playback's, and the first paint of its
+// page (held back here by the server), the view shows its window's background as the skin in force
+// at the write gives it: never WebKit's white, which flashed at every playback in the dark skin while
+// the view passed through the blank page on its way to the parse page. The page itself shows as it
+// is, white where it paints nothing.
 TEST_F(BrowserViewOnScreenTest, AViewWaitingForItsPageShowsTheSkinsBackground) {
     constexpr std::uint32_t DarkSkin = 0x202223;
     constexpr std::uint32_t OtherSkin = 0x2A1F33;

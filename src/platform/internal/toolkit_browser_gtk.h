@@ -11,20 +11,13 @@
 
 namespace toolkit_gtk {
 
-// The id under which every layout finds the settings of its browser views: each view names it as
-// its "settings" property, so that it has them from its construction on.
-inline constexpr char BrowserSettingsId[] = "BrowserSettings";
-// The one settings object of every browser view of the program, made at the first call: the views
-// are drawn without WebKit's accelerated compositing, so that whatever part of a view is uncovered
-// or cut off is drawn in its place.
-WebKitSettings* BrowserSettings();
-// Readies a browser view of a window being built from the layout file; the program stops with a
-// message naming the view when it does not take its settings from BrowserSettings.
-void PrepareBrowserView(WebKitWebView* view, std::string_view resourcePath);
+// Readies a browser view of a window being built: whatever part of it GTK redraws (a part that
+// another window uncovered, the part of it that its parent shows) is drawn as it lies in the page.
+void PrepareBrowserView(WebKitWebView* view);
 // Starts loading an address as a browser control takes it: empty opens a blank page, a bare host
 // name is a web address. Every call loads the page anew and ends in one finished load of its own,
-// also when the address differs from the shown one only in its fragment, or not at all. Until the
-// page is committed, the view shows its window's background (the skin's) where WebKit shows white.
+// also when the address differs from the shown one only in its fragment, or not at all. On the
+// blank page it passes through, the view shows its window's background (the skin's), not white.
 void LoadAddress(WebKitWebView* view, std::string_view address);
 // Whether the load the view reports now is one that LoadAddress made on its way to an address, not
 // the address's own: its finish is no page event.
