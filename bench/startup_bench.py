@@ -70,12 +70,31 @@ def tree_memory(pid):
             "each": named}
 
 
-class Bench:
-    def __init__(self, options):
-        self.options = options
-        self.folder = tempfile.mkdtemp(prefix="chenglan-startup-bench-")
+class StandInBench:
+    """A bench's folder of its own, the display and the stand-in services (playing the clip given),
+    and a fresh folder with a home for each run; end() stops and removes them all."""
+
+    def __init__(self, name, clip=None):
+        self.folder = tempfile.mkdtemp(prefix=f"chenglan-{name}-bench-")
         self.desktop = xdesktop.Desktop()
-        self.services = program_run.Services(os.path.join(ROOT, "tools", "standin-services.py"), self.folder)
+        if callable(clip):
+            clip = clip(self.folder)
+        self.services = program_run.Services(os.path.join(ROOT, "tools", "standin-services.py"), self.folder, clip)
+
+    def fresh_folder(self, name):
+        folder = tempfile.mkdtemp(prefix=name + "-", dir=self.folder)
+        return folder, program_run.make_home(os.path.join(folder, "home"))
+
+    def end(self):
+        self.services.stop()
+        self.desktop.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class Bench(StandInBench):
+    def __init__(self, options):
+        super().__init__("startup")
+        self.options = options
         resources = os.path.join(ROOT, "resources")
         self.login = Layout(os.path.join(resources, "ui", "LoginWindow.ui"))
         self.main = Layout(os.path.join(resources, "ui", "MainWindow.ui"))
@@ -91,10 +110,6 @@ class Bench:
             with open(os.path.join(place, "KXN.xml"), "wb") as out:
                 out.write(playlist)
             self.programs[name] = os.path.join(place, "chenglan")
-
-    def fresh_folder(self, name):
-        folder = tempfile.mkdtemp(prefix=name + "-", dir=self.folder)
-        return folder, program_run.make_home(os.path.join(folder, "home"))
 
     def beacons(self):
         return len([line for line in self.services.lines() if line == "main GET /loaded"])
@@ -163,12 +178,6 @@ class Bench:
             browser.kill()
             shutil.rmtree(folder, ignore_errors=True)
 
-    def end(self):
-        self.services.stop()
-        self.desktop.close()
-        shutil.rmtree(self.folder, ignore_errors=True)
-
-
 def spread(values, unit="", digits=3):
     values = sorted(values)
     return (f"{values[0]:.{digits}f} / {statistics.median(values):.{digits}f} / {values[-1]:.{digits}f}{unit}")
@@ -218,14 +227,22 @@ def report(rounds):
                   f"   (target <= 1.0x)")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+def parse_options(rounds, add_own):
+    """The options of every bench (--build, --rounds) and, through add_own(parser), the bench's own;
+    the bench's script's docstring is its help. Ends the process when there is no X display."""
+    parser = argparse.ArgumentParser(description=sys.modules["__main__"].__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
-    parser.add_argument("--rounds", type=int, default=10)
-    parser.add_argument("--minibrowser", default=MINIBROWSER)
+    parser.add_argument("--rounds", type=int, default=rounds)
+    add_own(parser)
     options = parser.parse_args()
     if not xdesktop.display_available():
         sys.exit("needs an X display: run it under xvfb-run -a -s \"-screen 0 1600x1200x24\"")
+    return options
+
+
+def main():
+    options = parse_options(10, lambda parser: parser.add_argument("--minibrowser", default=MINIBROWSER))
     bench = Bench(options)
     rounds = []
     try:

@@ -12,9 +12,11 @@ request log (--log), the services write one line per request, "service METHOD ta
 value of the account service's password key replaced by a fixed mark, so no password ever reaches
 a terminal or a file.
 
-The pages tell their server what happened to them, so that a run can be followed from the log
-alone: the home page asks for /loaded once it has loaded, and the parse page reports the fragment
-it was given (/report?hash=...), which is where the program puts the video address.
+The parse page plays the clip given (--clip), served in whatever range the player asks for, so that
+it seeks and loops as on a real server. The pages tell their server what happened to them, so that
+a run can be followed from the log alone: the home page asks for /loaded once it has loaded, and
+the parse page reports the fragment it was given (/report?hash=...), which is where the program
+puts the video address.
 """
 
 import argparse
@@ -22,13 +24,14 @@ import hashlib
 import hmac
 import html
 import os
+import re
 import threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, unquote_plus, urlsplit
 
 PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>{title}</title>
 <style>body{{font-family:sans-serif;background:{background};color:#e8e8f0;margin:0;padding:16px}}
-video{{width:100%;max-height:300px;background:#000}}</style></head><body>{body}</body></html>"""
+{style}</style></head><body>{body}</body></html>"""
 
 # Each kind of page has a background of its own, so a look at the player view tells which is shown.
 BACKGROUNDS = {
@@ -40,6 +43,12 @@ BACKGROUNDS = {
 
 HOME_BODY = """<h2>澄岚影匣</h2><p>演示主页。右键单击此页可打开菜单。</p>
 <script>addEventListener("load", () => fetch("/loaded"));</script>"""
+
+# The parse page fits the view whatever its size: the heading and the address (wrapped wherever it
+# must, a long address having no spaces) take what they need, and the clip is scaled into the rest.
+PARSE_STYLE = """html,body{height:100%}body{box-sizing:border-box;display:flex;flex-direction:column}
+h3,p{margin:0 0 8px}#address{overflow-wrap:anywhere}
+video{flex:1;min-height:0;width:100%;object-fit:contain;background:#000}"""
 
 PARSE_BODY = """<h3>演示解析页</h3><p id="address"></p>
 <video id="player" src="/clip.mp4" controls autoplay muted loop></video>
@@ -53,8 +62,9 @@ document.getElementById("address").textContent = "正在播放：" + address;
 PASSWORD_MARK = "(hidden)"
 
 
-def page(title, body, kind="other"):
-    return PAGE.format(title=html.escape(title), body=body, background=BACKGROUNDS[kind]).encode("utf-8")
+def page(title, body, kind="other", style=""):
+    return PAGE.format(title=html.escape(title), body=body, background=BACKGROUNDS[kind],
+                       style=style).encode("utf-8")
 
 
 def loggable_target(target):
@@ -162,6 +172,35 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def send_ranged(self, body, content_type):
+        """The body, or the one range of it that a Range header asks for (as a player asks when it
+        seeks, or starts a looping clip again): 206 with the part, 416 when the range lies past the
+        end; any other Range header is ignored and the whole body sent."""
+        wanted = re.fullmatch(r"bytes=(\d*)-(\d*)", self.headers.get("Range", "").strip())
+        if not wanted or wanted.groups() == ("", ""):
+            self.send_response(200)
+            self.send_header("Accept-Ranges", "bytes")
+            part = body
+        else:
+            first, last = wanted.groups()
+            if first:
+                start, end = int(first), min(int(last), len(body) - 1) if last else len(body) - 1
+            else:
+                start, end = max(len(body) - int(last), 0), len(body) - 1
+            if start >= len(body) or start > end:
+                self.send_response(416)
+                self.send_header("Content-Range", f"bytes */{len(body)}")
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
+            self.send_response(206)
+            self.send_header("Content-Range", f"bytes {start}-{end}/{len(body)}")
+            part = body[start:end + 1]
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(part)))
+        self.end_headers()
+        self.wfile.write(part)
+
     def send_empty(self):
         self.send_response(204)
         self.send_header("Content-Length", "0")
@@ -187,10 +226,10 @@ class Handler(BaseHTTPRequestHandler):
             title = "广告" if advert else "菜单"
             self.send(page(title, f"<h3>演示{title}页</h3>", "menu"))
         elif route == ("parse", "/okapi.php"):
-            self.send(page("解析", PARSE_BODY, "parse"))
+            self.send(page("解析", PARSE_BODY, "parse", PARSE_STYLE))
         elif route == ("parse", "/clip.mp4") and self.clip_path and os.path.exists(self.clip_path):
             with open(self.clip_path, "rb") as clip:
-                self.send(clip.read(), "video/mp4")
+                self.send_ranged(clip.read(), "video/mp4")
         else:
             self.send(page("404", "<p>Not found</p>"), status=404)
 

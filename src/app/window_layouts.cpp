@@ -1,8 +1,6 @@
 #include "app/window_layouts.h"
 
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 
 #include "accounts/help_dialogs.h"
 #include "accounts/help_window_units.h"
@@ -111,17 +109,6 @@ const std::array layouts{
 
 std::span<const WindowLayout> BuiltInWindowLayouts() {
     return layouts;
-}
-
-const WindowLayout& BuiltInLayoutOf(WindowRef window) {
-    for (const WindowLayout& layout : layouts) {
-        const WindowRef candidate = WindowOf(layout);
-        if (candidate.windowId == window.windowId && candidate.windowUnitId == window.windowUnitId) {
-            return layout;
-        }
-    }
-    std::fprintf(stderr, "chenglan: no built-in layout for window 0x%08X\n", window.windowId);
-    std::abort();
 }
 
 void RegisterBuiltInWindowLayouts() {

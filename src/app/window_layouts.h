@@ -9,9 +9,6 @@
 // Every built-in window layout of the program.
 std::span<const WindowLayout> BuiltInWindowLayouts();
 
-// The built-in layout of the window; the program stops with a message when it has none.
-const WindowLayout& BuiltInLayoutOf(WindowRef window);
-
 // Registers every built-in layout with the toolkit, so that any subsystem can load a window by its
 // reference. Runs before the first window is loaded.
 void RegisterBuiltInWindowLayouts();

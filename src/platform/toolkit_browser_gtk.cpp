@@ -46,7 +46,13 @@ struct Detour {
 
 struct BrowserState {
     std::optional<Detour> detour;
+    // From a write of an address that goes by way of the blank page until a page of the view's own
+    // is committed, the view shows the background of its window where WebKit would show white.
+    bool awaitingPage = false;
 };
+
+// What WebKit shows where a page paints nothing.
+constexpr GdkRGBA PageWhite{1, 1, 1, 1};
 
 GQuark BrowserQuark() {
     static const GQuark quark = g_quark_from_static_string("chenglan-browser-state");
@@ -77,11 +83,36 @@ gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* failingUri, G
     return FALSE;
 }
 
+// The view's background while it passes through the blank page on its way to an address: the one
+// its window's style gives now, the skin in force included, so that a dark skin does not flash
+// white between one page and the next. (Any other write of the address keeps the shown page until
+// the new one paints, and a view that has shown nothing shows its window through it.) Once the next
+// page's load has begun, WebKit shows nothing new of the view until that page paints, so a skin
+// chosen meanwhile shows at the next write.
+void ShowWaitingBackground(WebKitWebView* view) {
+    GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    GdkRGBA colour = gtk_widget_is_toplevel(window) ? BackgroundColour(window) : GdkRGBA{};
+    if (colour.alpha == 0) {
+        colour = PageWhite;
+    }
+    colour.alpha = 1;
+    webkit_web_view_set_background_color(view, &colour);
+}
+
 // Runs after every other handler of the signal, the page event's included, so that they all see
 // the blank page's finished load as the detour's before the view goes on.
 void OnLoadChangedLast(WebKitWebView* view, WebKitLoadEvent loadEvent, gpointer) {
     BrowserState* state = FindState(view);
-    if (state == nullptr || !state->detour) {
+    if (state == nullptr) {
+        return;
+    }
+    // A page of the view's own is committed (not the blank page on the way to one): from its first
+    // paint on it shows what it paints, and WebKit's white where it paints nothing, as a browser does.
+    if (loadEvent == WEBKIT_LOAD_COMMITTED && state->awaitingPage && !(state->detour && ShowsBlankPage(view))) {
+        state->awaitingPage = false;
+        webkit_web_view_set_background_color(view, &PageWhite);
+    }
+    if (!state->detour) {
         return;
     }
     Detour& detour = *state->detour;
@@ -97,6 +128,36 @@ void OnLoadChangedLast(WebKitWebView* view, WebKitLoadEvent loadEvent, gpointer)
     }
 }
 
+// Where the web process cannot hand its frames to GTK as GL textures (no GPU that both reach: a
+// virtual machine, a plain or remote X server), WebKit's accelerated compositing passes them through
+// shared memory, and WebKit's GTK 3 drawing of such a frame mirrors the part of the view that it is
+// asked to redraw, top to bottom. A redraw of the whole view comes out right; but after a window
+// over part of the view had gone, the uncovered part was drawn only where it met its own mirror
+// image and stayed stale until the page changed, and a view that its parent cuts off was never
+// drawn whole. So a redraw of part of the view draws the whole view into a picture of its own and
+// shows the part asked for. WebKit redraws the whole view for each new frame of the page, so this
+// costs a copy of the view only when another window uncovers part of it, and for a view that its
+// parent cuts off (the login window's advert).
+gboolean DrawWholeView(GtkWidget* view, cairo_t* cr, gpointer) {
+    const int width = gtk_widget_get_allocated_width(view);
+    const int height = gtk_widget_get_allocated_height(view);
+    GdkRectangle part;
+    if (!gdk_cairo_get_clip_rectangle(cr, &part) ||
+        (part.x <= 0 && part.y <= 0 && part.x + part.width >= width && part.y + part.height >= height)) {
+        return FALSE;  // the whole view: WebKit draws it right
+    }
+    cairo_surface_t* whole =
+        gdk_window_create_similar_surface(gtk_widget_get_window(view), CAIRO_CONTENT_COLOR_ALPHA, width, height);
+    cairo_t* painter = cairo_create(whole);
+    // The view's own drawing, not the signal: this handler is not asked again.
+    GTK_WIDGET_GET_CLASS(view)->draw(view, painter);
+    cairo_destroy(painter);
+    cairo_set_source_surface(cr, whole, 0, 0);
+    cairo_paint(cr);
+    cairo_surface_destroy(whole);
+    return TRUE;
+}
+
 BrowserState& StateOf(WebKitWebView* view) {
     if (BrowserState* state = FindState(view)) {
         return *state;
@@ -109,33 +170,10 @@ BrowserState& StateOf(WebKitWebView* view) {
     return *state;
 }
 
-// Whether the view's parent container cuts any of it off: it lies at a negative position or reaches
-// past the parent's requested size. Sizes and positions are the layout's, as the view is built.
-bool ParentCutsOff(GtkWidget* view) {
-    GtkWidget* parent = gtk_widget_get_parent(view);
-    if (parent == nullptr || !(GTK_IS_FIXED(parent) || GTK_IS_LAYOUT(parent))) {
-        return false;
-    }
-    int x = 0;
-    int y = 0;
-    gtk_container_child_get(GTK_CONTAINER(parent), view, "x", &x, "y", &y, nullptr);
-    int width = 0;
-    int height = 0;
-    int parentWidth = 0;
-    int parentHeight = 0;
-    gtk_widget_get_size_request(view, &width, &height);
-    gtk_widget_get_size_request(parent, &parentWidth, &parentHeight);
-    return x < 0 || y < 0 || (parentWidth >= 0 && x + width > parentWidth) ||
-           (parentHeight >= 0 && y + height > parentHeight);
-}
-
 }  // namespace
 
 void PrepareBrowserView(WebKitWebView* view) {
-    if (ParentCutsOff(GTK_WIDGET(view))) {
-        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
-                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    }
+    g_signal_connect(view, "draw", G_CALLBACK(DrawWholeView), nullptr);
 }
 
 void LoadAddress(WebKitWebView* view, std::string_view address) {
@@ -156,6 +194,8 @@ void LoadAddress(WebKitWebView* view, std::string_view address) {
     // A view that has shown nothing yet has no document to move within.
     if (uri.find('#') != std::string::npos && webkit_web_view_get_uri(view) != nullptr) {
         state.detour = Detour{std::move(uri)};
+        state.awaitingPage = true;
+        ShowWaitingBackground(view);
         webkit_web_view_load_uri(view, DetourAddress);
         return;
     }

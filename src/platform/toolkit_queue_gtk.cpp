@@ -153,13 +153,6 @@ void WriteProgress(UnitRef unit, NumberProperty property, std::int64_t value) {
     }
 }
 
-bool QueuedChangesPending() {
-    ThisThread().Publish();
-    Shared& shared = TheShared();
-    std::lock_guard lock(shared.mutex);
-    return shared.drainScheduled || !shared.queue.Done();
-}
-
 }  // namespace toolkit_gtk
 
 using namespace toolkit_gtk;

@@ -14,6 +14,53 @@ GQuark CurrentItemQuark() {
     return quark;
 }
 
+// Opens a closed category or closes an open one; a row without children has nothing to open.
+void ToggleRow(GtkTreeView* view, GtkTreePath* path) {
+    if (gtk_tree_view_row_expanded(view, path)) {
+        gtk_tree_view_collapse_row(view, path);
+    } else {
+        gtk_tree_view_expand_row(view, path, FALSE);
+    }
+}
+
+// A double-click on a row opens or closes it, as on a Windows tree view. The first click of the two
+// has raised the item event already; a press on the row's arrow is left to GTK, which opens or
+// closes the row at each press there.
+gboolean OnTreeButtonPressed(GtkWidget* widget, GdkEventButton* event, gpointer) {
+    GtkTreeView* view = GTK_TREE_VIEW(widget);
+    if (event->type != GDK_2BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY ||
+        event->window != gtk_tree_view_get_bin_window(view)) {
+        return FALSE;
+    }
+    GtkTreePath* path = nullptr;
+    GtkTreeViewColumn* column = nullptr;
+    if (gtk_tree_view_get_path_at_pos(view, static_cast<int>(event->x), static_cast<int>(event->y), &path, &column,
+                                      nullptr, nullptr)) {
+        GdkRectangle cell;
+        gtk_tree_view_get_cell_area(view, path, column, &cell);
+        if (event->x >= cell.x) {
+            ToggleRow(view, path);
+        }
+        gtk_tree_path_free(path);
+    }
+    return FALSE;
+}
+
+// Enter on a row raises the item event, as a click does, and opens or closes a category. Runs after
+// the item event's handler.
+void OnTreeRowActivated(GtkTreeView* view, GtkTreePath* path, GtkTreeViewColumn*, gpointer) {
+    GdkEvent* event = gtk_get_current_event();
+    if (event == nullptr) {
+        return;
+    }
+    if (event->type == GDK_KEY_PRESS &&
+        (event->key.keyval == GDK_KEY_Return || event->key.keyval == GDK_KEY_KP_Enter ||
+         event->key.keyval == GDK_KEY_ISO_Enter)) {
+        ToggleRow(view, path);
+    }
+    gdk_event_free(event);
+}
+
 }  // namespace
 
 void LoadExpanderIcons() {
@@ -47,6 +94,8 @@ void PrepareTree(WindowState& state, std::uint32_t unitId, GtkTreeView* view) {
     gtk_tree_view_set_headers_visible(view, FALSE);
     gtk_tree_view_set_activate_on_single_click(view, TRUE);
     gtk_tree_view_set_enable_search(view, FALSE);
+    g_signal_connect(view, "button-press-event", G_CALLBACK(OnTreeButtonPressed), nullptr);
+    g_signal_connect_after(view, "row-activated", G_CALLBACK(OnTreeRowActivated), nullptr);
 }
 
 void SetCurrentItem(GtkTreeView* view, GtkTreePath* path) {

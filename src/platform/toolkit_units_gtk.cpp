@@ -153,19 +153,6 @@ bool HasClass(GtkWidget* widget, const char* name) {
     return gtk_style_context_has_class(gtk_widget_get_style_context(widget), name);
 }
 
-GdkRGBA BackgroundColour(GtkWidget* widget) {
-    GtkStyleContext* context = gtk_widget_get_style_context(widget);
-    GdkRGBA* colour = nullptr;
-    gtk_style_context_get(context, gtk_style_context_get_state(context), GTK_STYLE_PROPERTY_BACKGROUND_COLOR,
-                          &colour, nullptr);
-    GdkRGBA result{0, 0, 0, 0};
-    if (colour != nullptr) {
-        result = *colour;
-        gdk_rgba_free(colour);
-    }
-    return result;
-}
-
 std::int64_t ReadShape(GtkWidget* widget) {
     return GPOINTER_TO_INT(g_object_get_qdata(G_OBJECT(widget), ShapeQuark()));
 }

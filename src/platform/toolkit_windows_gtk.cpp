@@ -48,6 +48,19 @@ std::string UnitIdText(std::uint32_t unitId) {
     return text;
 }
 
+GdkRGBA BackgroundColour(GtkWidget* widget) {
+    GtkStyleContext* context = gtk_widget_get_style_context(widget);
+    GdkRGBA* colour = nullptr;
+    gtk_style_context_get(context, gtk_style_context_get_state(context), GTK_STYLE_PROPERTY_BACKGROUND_COLOR,
+                          &colour, nullptr);
+    GdkRGBA result{0, 0, 0, 0};
+    if (colour != nullptr) {
+        result = *colour;
+        gdk_rgba_free(colour);
+    }
+    return result;
+}
+
 void EnsureToolkit() {
     static bool initialised = false;
     if (initialised) {

@@ -11,6 +11,7 @@
 #include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
 #include "skins/skin_library_binding.h"
+#include "support/built_in_layout.h"
 
 // Not in an anonymous namespace: the tests of one suite in several files share one fixture type.
 namespace window_layouts_test {

@@ -20,6 +20,7 @@
 #include "core/main_window_units.h"
 #include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
+#include "support/built_in_layout.h"
 #include "support/pointer_events.h"
 #include "support/standin_services.h"
 

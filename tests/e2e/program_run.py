@@ -11,14 +11,16 @@ from urllib.parse import parse_qs, urlsplit
 
 
 class Services:
-    """One run of tools/standin-services.py with a request log."""
+    """One run of tools/standin-services.py with a request log, and the clip its parse page plays
+    when one is given."""
 
-    def __init__(self, script, folder):
+    def __init__(self, script, folder, clip=None):
         self.log_path = os.path.join(folder, "requests.log")
         env_file = os.path.join(folder, "services.env")
         self._output = open(os.path.join(folder, "services.out"), "wb")
         self.process = subprocess.Popen(
-            [sys.executable, script, "--env-file", env_file, "--log", self.log_path],
+            [sys.executable, script, "--env-file", env_file, "--log", self.log_path]
+            + (["--clip", clip] if clip else []),
             stdout=self._output, stderr=subprocess.STDOUT)
         deadline = time.monotonic() + 20
         while not (os.path.exists(env_file) and os.path.getsize(env_file) > 0):

@@ -263,10 +263,27 @@ class Session:
                                 "the parse page in the player view")
 
     def plays_typed_address(self):
-        address = "magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567&dn=e2e#part"
+        address = ("magnet:?xt=urn:btih:0123456789abcdef0123456789abcdef01234567"
+                   "&dn=e2e_a_film_whose_long_name_has_no_spaces#part")
         self.screen.type_into(self.main_window, self.main["AddressEdit"], address)
         click(*self.screen.screen_point(self.main_window, centre(self.main["PlayButton"])))
         self.wait_played(address, "the typed address")
+        # The parse page fits the view: its clip is scaled into it and the long address wraps, so
+        # the page's margins along the view's bottom and right edges show the page's colour alone.
+        view = self.main["PlayerView"]
+        x, y = self.screen.screen_point(self.main_window, (view.left, view.top))
+        margins = {"bottom": (x, y + view.height - 12, view.width, 12),
+                   "right": (x + view.width - 12, y, 12, view.height)}
+
+        def colours(place):
+            picture = self.desktop.picture(*place)
+            return {picture.pixel(i, j) for j in range(picture.height) for i in range(picture.width)}
+
+        parse = self.page_colours["parse"]
+        fits = wait_for(lambda: all(colours(place) == {parse} for place in margins.values()), WINDOW_WAIT)
+        check(fits, "the parse page does not fit the player view: " + ", ".join(
+            f"its {edge} margin shows {sorted('#%06x' % c for c in colours(place))[:4]}"
+            for edge, place in margins.items()))
 
     def shows_menu_page(self):
         click(*self.screen.screen_point(self.main_window, centre(self.main["MenuPageButton"])))
@@ -300,7 +317,9 @@ class Session:
             self.screen.keys(None, *keys)
             self.wait_menu_closed()
             self.wait_skin_file(skin, f"choosing {skin.name}", rewritten=True)
-            self.screen.wait_colour(self.main_window, inside(self.main["AddressEdit"]), skin.entry,
+            # Below the typed address's line, which may reach the box's right end.
+            edit = self.main["AddressEdit"]
+            self.screen.wait_colour(self.main_window, at(edit, edit.width - 12, edit.height - 4), skin.entry,
                                     f"the address box in {skin.name}")
             self.screen.wait_colour(self.main_window, MAIN_WINDOW_POINT, skin.window,
                                     f"the main window in {skin.name}")

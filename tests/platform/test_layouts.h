@@ -12,12 +12,15 @@ namespace test_layouts {
 inline constexpr std::uint32_t TestWindowId = 0x7E000001;
 inline constexpr std::uint32_t OtherWindowId = 0x7E000002;
 inline constexpr std::uint32_t BareWindowId = 0x7E000003;
+inline constexpr std::uint32_t ViewWindowId = 0x7E000004;
 inline constexpr Unit TestWindowUnit{{TestWindowId, 0x06000001}, "TestWindow"};
 inline constexpr Unit OtherWindowUnit{{OtherWindowId, 0x06000101}, "OtherWindow"};
 inline constexpr Unit BareWindowUnit{{BareWindowId, 0x06000201}, "BareWindow"};
+inline constexpr Unit ViewWindowUnit{{ViewWindowId, 0x06000301}, "ViewWindow"};
 inline constexpr WindowRef TestWindowRef = WindowOf(TestWindowUnit);
 inline constexpr WindowRef OtherWindowRef = WindowOf(OtherWindowUnit);
 inline constexpr WindowRef BareWindowRef = WindowOf(BareWindowUnit);
+inline constexpr WindowRef ViewWindowRef = WindowOf(ViewWindowUnit);
 
 inline constexpr Unit OkButton{{TestWindowId, 0x16000002}, "OkButton"};
 inline constexpr Unit NameEdit{{TestWindowId, 0x16000003}, "NameEdit"};
@@ -39,6 +42,7 @@ inline constexpr Unit SubMenuItem{{TestWindowId, 0x26000011}, "SubMenuItem"};
 inline constexpr Unit NestedItem{{TestWindowId, 0x26000012}, "NestedItem"};
 inline constexpr Unit CloseButton{{OtherWindowId, 0x16000102}, "CloseButton"};
 inline constexpr Unit BareShape{{BareWindowId, 0x16000202}, "BareShape"};
+inline constexpr Unit PageView{{ViewWindowId, 0x16000302}, "PageView"};
 
 // What the handlers saw; reset by each test's fixture.
 struct Counters {
@@ -51,6 +55,7 @@ struct Counters {
     int nestedChosen = 0;
     int otherCreated = 0;
     int links = 0;
+    int viewPages = 0;
     TreeItem itemAtEvent = 0;
     bool unloadInClick = false;
 };
@@ -75,6 +80,7 @@ inline void OnPressed() { ++counters.pressed; }
 inline void OnFirstChosen() { ++counters.firstChosen; }
 inline void OnNestedChosen() { ++counters.nestedChosen; }
 inline void OnLink() { ++counters.links; }
+inline void OnViewPage() { ++counters.viewPages; }
 inline void OnOtherCreated() { ++counters.otherCreated; }
 inline void OnCloseClicked() { UnloadWindow(OtherWindowRef); }
 
@@ -114,11 +120,18 @@ inline const WindowLayout OtherWindow{"/chenglan/tests/OtherWindow.ui", otherUni
 inline constexpr std::array bareUnits{BareWindowUnit, BareShape};
 inline const WindowLayout BareWindow{"/chenglan/tests/BareWindow.ui", bareUnits};
 
+// A window around one browser view, large enough to be looked at on the screen.
+inline constexpr std::array viewUnits{ViewWindowUnit, PageView};
+inline constexpr std::array viewEvents{EventBinding{PageView.unitId, UnitEvent::PageEvent, OnViewPage}};
+inline constexpr std::array viewAddresses{StoredAddress{PageView.unitId, BlankPage}};
+inline const WindowLayout ViewWindow{"/chenglan/tests/ViewWindow.ui", viewUnits, viewEvents, viewAddresses};
+
 // Makes the test windows loadable by reference.
 inline void RegisterTestLayouts() {
     RegisterWindowLayout(TestWindow);
     RegisterWindowLayout(OtherWindow);
     RegisterWindowLayout(BareWindow);
+    RegisterWindowLayout(ViewWindow);
 }
 
 // Unloads the tests' windows and lets the toolkit release them.
@@ -126,6 +139,7 @@ inline void CloseAll() {
     UnloadWindow(TestWindowRef);
     UnloadWindow(OtherWindowRef);
     UnloadWindow(BareWindowRef);
+    UnloadWindow(ViewWindowRef);
     ProcessEvents();
     counters = {};
 }

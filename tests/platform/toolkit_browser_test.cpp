@@ -3,15 +3,24 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
 #include "support/loopback_server.h"
+#include "support/screen_picture.h"
 #include "test_layouts.h"
 
 namespace {
 
 using namespace test_layouts;
 using namespace window_probe;
+using screen_picture::Picture;
+using screen_picture::PictureOf;
 using toolkit_testing::RunUntil;
 
 class ToolkitBrowserTest : public testing::Test {
@@ -78,6 +87,194 @@ TEST_F(ToolkitBrowserTest, EveryWriteLoadsThePageAgainWhateverItChanges) {
         EXPECT_EQ(m_server.Requests().back().Target(), "/page") << c.name;
     }
     EXPECT_EQ(ReadProperty(Browser, TextProperty::Address), m_server.Url("/page#!url=a%20b#c"));
+}
+
+// A browser view as a person at the display sees it, read off the screen. Each test puts its window
+// at a place of its own, where no other test's window lies: right of the windows that open at 50, 50,
+// below the login window of the advert's test and above the end-to-end test's windows.
+class BrowserViewOnScreenTest : public testing::Test {
+protected:
+    // Four bands from top to bottom, so that a part of the page drawn in the wrong place shows.
+    static constexpr std::uint32_t Bands[] = {0x3C9A5F, 0x2A4FA0, 0xC08020, 0x7A2A8A};
+
+    void SetUp() override { RegisterTestLayouts(); }
+    void TearDown() override {
+        m_release = true;
+        CloseAll();
+        if (m_skin != nullptr) {
+            gtk_style_context_remove_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(m_skin));
+            g_object_unref(m_skin);
+        }
+    }
+
+    // Opens the window with its view at this place of the screen, once its stored page is shown.
+    void Open(int left, int top) {
+        LoadWindow(ViewWindowRef, WindowMode::Ordinary);
+        MoveUnit(ViewWindowUnit, left, top);
+        m_view = toolkit_testing::UnitWidget(PageView);
+        ASSERT_TRUE(RunUntil([] { return counters.viewPages >= 1; }, std::chrono::seconds(20)));
+    }
+
+    // Shows the banded page and waits until the screen shows it whole.
+    void ShowBandedPage() {
+        WriteProperty(PageView, TextProperty::Address, m_pages.Url("/bands"));
+        ASSERT_TRUE(RunUntil([this] { return ShowsBands(PictureOf(m_view)); }, std::chrono::seconds(20)));
+    }
+
+    static bool ShowsBands(const Picture& shown) {
+        if (shown.height < 8) {
+            return false;
+        }
+        for (int band = 0; band < 4; ++band) {
+            if (shown.At(shown.width / 2, shown.height * band / 4 + shown.height / 8) != Bands[band]) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Styles every window's background as a skin does: a style sheet for the whole screen, above
+    // the theme, in place of the one before.
+    void AttachSkin(const char* background) {
+        if (m_skin != nullptr) {
+            gtk_style_context_remove_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(m_skin));
+            g_object_unref(m_skin);
+        }
+        m_skin = gtk_css_provider_new();
+        const std::string sheet = std::string("window { background-color: ") + background + "; }";
+        gtk_css_provider_load_from_data(m_skin, sheet.c_str(), -1, nullptr);
+        gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(m_skin),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_SETTINGS + 100);
+    }
+
+    GtkWidget* m_view = nullptr;
+    GtkCssProvider* m_skin = nullptr;
+    // The held page is answered once the test lets it go (or ends).
+    std::atomic<bool> m_release{false};
+    LoopbackServer m_pages{[this](const RecordedRequest& request) {
+        if (request.Target().rfind("/held", 0) == 0) {
+            while (!m_release) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            // A page without a background of its own shows WebKit's white, as in any browser.
+            const bool plain = request.Target().rfind("/held-plain", 0) == 0;
+            return Reply{MakeResponse("200 OK", "Content-Type: text/html\r\n",
+                                      plain ? "<!doctype html><body></body>"
+                                            : "<!doctype html><body style=\"background:#c08020\"></body>")};
+        }
+        return Reply{MakeResponse("200 OK", "Content-Type: text/html\r\n",
+                                  "<!doctype html><body style=\"margin:0;height:100vh;background:linear-gradient("
+                                  "#3c9a5f 0 25%,#2a4fa0 25% 50%,#c08020 50% 75%,#7a2a8a 75%)\"></body>")};
+    }};
+};
+
+// A window of another program over part of the view, and then gone: the view shows what it showed
+// before. WebKit drew the uncovered part of a view mirrored top to bottom, so a window over the top
+// rows of the player view left them stale until the page changed.
+TEST_F(BrowserViewOnScreenTest, AViewLooksAsBeforeOnceAWindowOverItIsGone) {
+    Open(1010, 460);
+    ShowBandedPage();
+    struct Cover {
+        const char* name;
+        int left, top, width, height;  // relative to the view's top left corner
+    };
+    const Cover covers[] = {
+        {"a dialog over the top rows", -10, -10, 250, 70},
+        {"a box over the lower part", 60, 120, 150, 60},
+        {"a notice over the bottom edge", 40, 170, 200, 50},
+        {"a window over the whole view", -10, -10, 280, 220},
+    };
+    const screen_picture::Place view = screen_picture::PlaceOf(m_view);
+    const Picture before = PictureOf(m_view);
+    for (const Cover& c : covers) {
+        GtkWidget* cover = gtk_window_new(GTK_WINDOW_POPUP);
+        gtk_window_move(GTK_WINDOW(cover), view.left + c.left, view.top + c.top);
+        gtk_widget_set_size_request(cover, c.width, c.height);
+        gtk_widget_set_app_paintable(cover, TRUE);
+        g_signal_connect(cover, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer) -> gboolean {
+                             cairo_set_source_rgb(cr, 1, 0, 0);
+                             cairo_paint(cr);
+                             return TRUE;
+                         }),
+                         nullptr);
+        gtk_widget_show(cover);
+        EXPECT_TRUE(RunUntil([&] {
+            return screen_picture::Take(view.left + c.left + c.width / 2, view.top + c.top + c.height / 2, 1, 1)
+                       .pixels == std::vector<std::uint32_t>{0xFF0000};
+        }))
+            << c.name << ": the cover never showed";
+        gtk_widget_destroy(cover);
+        RunUntil([&] { return PictureOf(m_view) == before; });
+        const Picture after = PictureOf(m_view);
+        ASSERT_EQ(after.pixels.size(), before.pixels.size()) << c.name;
+        int wrongRows = 0;
+        int firstWrong = -1;
+        for (int y = 0; y < after.height; ++y) {
+            for (int x = 0; x < after.width; ++x) {
+                if (after.At(x, y) != before.At(x, y)) {
+                    firstWrong = firstWrong < 0 ? y : firstWrong;
+                    ++wrongRows;
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(wrongRows, 0) << c.name << ": " << wrongRows << " rows of the view differ from before, the first "
+                                << firstWrong;
+    }
+}
+
+// Between the write of an address with a fragment, as every playback's, and the first paint of its
+// page (held back here by the server), the view shows its window's background as the skin in force
+// at the write gives it: never WebKit's white, which flashed at every playback in the dark skin while
+// the view passed through the blank page on its way to the parse page. The page itself shows as it
+// is, white where it paints nothing.
+TEST_F(BrowserViewOnScreenTest, AViewWaitingForItsPageShowsTheSkinsBackground) {
+    constexpr std::uint32_t DarkSkin = 0x202223;
+    constexpr std::uint32_t OtherSkin = 0x2A1F33;
+    constexpr std::uint32_t HeldPage = 0xC08020;
+    Open(1300, 460);
+    AttachSkin("#202223");
+    ShowBandedPage();
+    const screen_picture::Place view = screen_picture::PlaceOf(m_view);
+    std::vector<std::uint32_t> shown;  // each colour the view's top band showed, in turn
+    const auto showsAtLast = [&](std::uint32_t colour) {
+        return RunUntil(
+            [&] {
+                const Picture point = screen_picture::Take(view.left + view.width / 2, view.top + view.height / 8, 1, 1);
+                if (!point.pixels.empty() && (shown.empty() || shown.back() != point.pixels[0])) {
+                    shown.push_back(point.pixels[0]);
+                }
+                return !shown.empty() && shown.back() == colour;
+            },
+            std::chrono::seconds(20));
+    };
+    struct Play {
+        const char* skin;
+        std::uint32_t background;
+        const char* address;
+        std::uint32_t page;
+    };
+    const Play plays[] = {
+        {"#202223", DarkSkin, "/held?first#!url=http://example.com/a.mp4", HeldPage},
+        {"#2a1f33", OtherSkin, "/held?second#!url=http://example.com/b.mp4", HeldPage},
+        {"#2a1f33", OtherSkin, "/held-plain#!url=http://example.com/c.mp4", 0xFFFFFF},
+    };
+    for (const Play& play : plays) {
+        AttachSkin(play.skin);
+        m_release = false;
+        WriteProperty(PageView, TextProperty::Address, m_pages.Url(play.address));
+        EXPECT_TRUE(showsAtLast(play.background)) << play.address << ": while the page is held";
+        m_release = true;
+        EXPECT_TRUE(showsAtLast(play.page)) << play.address << ": once the page came";
+    }
+    const std::vector<std::uint32_t> expected{Bands[0], DarkSkin, HeldPage, OtherSkin, HeldPage, OtherSkin, 0xFFFFFF};
+    std::string seen;
+    for (std::uint32_t colour : shown) {
+        char text[16];
+        std::snprintf(text, sizeof text, " #%06X", colour);
+        seen += text;
+    }
+    EXPECT_EQ(shown, expected) << "the view showed" << seen;
 }
 
 }  // namespace

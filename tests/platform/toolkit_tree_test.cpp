@@ -7,10 +7,12 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/testing/toolkit_testing.h"
 #include "platform/toolkit.h"
+#include "support/pointer_events.h"
 #include "test_layouts.h"
 
 namespace {
@@ -263,6 +265,108 @@ TEST_F(ToolkitTreeTest, ChangesQueuedForAClosedWindowAreDropped) {
     EXPECT_EQ(ShownChildCount(Tree, 0), 0) << "the old window's items must not reach the new one";
     EXPECT_EQ(ReadProperty(Bar, NumberProperty::Position), 0);
     EXPECT_DOUBLE_EQ(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(toolkit_testing::UnitWidget(Bar))), 0.0);
+}
+
+// A key pressed and released while the widget's window has the keyboard, as GDK hands on the X
+// server's key events: to the window, which passes them to its focus widget.
+void PressKey(GtkWidget* widget, guint keyval) {
+    GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(widget));
+    GdkDisplay* display = gdk_window_get_display(window);
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count);
+    // The window gets the keyboard's focus first, as a window manager gives it.
+    GdkEvent* focus = gdk_event_new(GDK_FOCUS_CHANGE);
+    focus->focus_change.window = GDK_WINDOW(g_object_ref(window));
+    focus->focus_change.send_event = TRUE;
+    focus->focus_change.in = TRUE;
+    gdk_event_set_device(focus, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    gtk_main_do_event(focus);
+    gdk_event_free(focus);
+    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+        GdkEvent* event = gdk_event_new(type);
+        event->key.window = GDK_WINDOW(g_object_ref(window));
+        event->key.send_event = TRUE;
+        event->key.time = GDK_CURRENT_TIME;
+        event->key.keyval = keyval;
+        if (count > 0) {
+            event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+            event->key.group = static_cast<guint8>(keys[0].group);
+        }
+        gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+        gtk_main_do_event(event);
+        gdk_event_free(event);
+    }
+    g_free(keys);
+}
+
+// A category opens and closes by a double-click or Enter on its row, as on a Windows tree view, not
+// only by its small arrow. The item event comes as before: for every click and every Enter, on a
+// category too, whose handler leaves it alone.
+TEST_F(ToolkitTreeTest, ADoubleClickOrEnterOnACategoryOpensOrClosesIt) {
+    const TreeItem first = AddTreeItem(Tree, 0, "分类一", 1);
+    AddTreeItem(Tree, first, "条目一", 1);
+    const TreeItem second = AddTreeItem(Tree, first, "条目二", 2);
+    const TreeItem other = AddTreeItem(Tree, 0, "分类二", 2);
+    AddTreeItem(Tree, other, "条目三", 1);
+    ASSERT_TRUE(toolkit_testing::WaitForQueuedChanges());
+    GtkTreeView* view = GTK_TREE_VIEW(toolkit_testing::UnitWidget(Tree));
+    gtk_widget_grab_focus(GTK_WIDGET(view));
+
+    enum class Gesture { Click, DoubleClick, Enter };
+    struct Step {
+        const char* name;
+        Gesture gesture;
+        const char* row;    // the path of the row the pointer is on, for a click
+        TreeItem item;      // the item of the item event the step raises
+        bool firstOpen;     // whether each category is open afterwards
+        bool otherOpen;
+    };
+    const Step steps[] = {
+        {"a click on a category", Gesture::Click, "0", first, false, false},
+        {"Enter on the category", Gesture::Enter, nullptr, first, true, false},
+        {"Enter on it again", Gesture::Enter, nullptr, first, false, false},
+        {"a double-click on a closed category", Gesture::DoubleClick, "1", other, false, true},
+        {"a double-click on an open category", Gesture::DoubleClick, "1", other, false, false},
+        {"a double-click on the first category", Gesture::DoubleClick, "0", first, true, false},
+        {"a click on an entry", Gesture::Click, "0:1", second, true, false},
+        {"Enter on the entry", Gesture::Enter, nullptr, second, true, false},
+    };
+    GdkWindow* rows = gtk_tree_view_get_bin_window(view);
+    for (const Step& step : steps) {
+        window_probe::WaitForFrame(TestWindowRef);  // rows laid out where the last step left them
+        const int items = counters.items;
+        if (step.gesture == Gesture::Enter) {
+            PressKey(GTK_WIDGET(view), GDK_KEY_Return);
+        } else {
+            // On the row's text, away from its arrow.
+            GtkTreePath* path = gtk_tree_path_new_from_string(step.row);
+            GdkRectangle cell{};
+            gtk_tree_view_get_cell_area(view, path, gtk_tree_view_get_column(view, 0), &cell);
+            gtk_tree_path_free(path);
+            const double x = cell.x + 8;
+            const double y = cell.y + cell.height / 2.0;
+            pointer_events::SendMotion(rows, x, y);
+            pointer_events::SendButton(rows, GDK_BUTTON_PRESS, GDK_BUTTON_PRIMARY, x, y);
+            pointer_events::SendButton(rows, GDK_BUTTON_RELEASE, GDK_BUTTON_PRIMARY, x, y);
+            if (step.gesture == Gesture::DoubleClick) {
+                // The second press of a double-click, and the one GDK adds for the pair.
+                pointer_events::SendButton(rows, GDK_BUTTON_PRESS, GDK_BUTTON_PRIMARY, x, y);
+                pointer_events::SendButton(rows, GDK_2BUTTON_PRESS, GDK_BUTTON_PRIMARY, x, y);
+                pointer_events::SendButton(rows, GDK_BUTTON_RELEASE, GDK_BUTTON_PRIMARY, x, y);
+            }
+        }
+        // Each click raises the item event, the two of a double-click included, as before.
+        const int events = step.gesture == Gesture::DoubleClick ? 2 : 1;
+        EXPECT_EQ(counters.items, items + events) << step.name << ": item events";
+        EXPECT_EQ(counters.itemAtEvent, step.item) << step.name;
+        for (const auto& [path, open] : {std::pair{"0", step.firstOpen}, std::pair{"1", step.otherOpen}}) {
+            GtkTreePath* category = gtk_tree_path_new_from_string(path);
+            EXPECT_EQ(static_cast<bool>(gtk_tree_view_row_expanded(view, category)), open)
+                << step.name << ": category " << path;
+            gtk_tree_path_free(category);
+        }
+    }
 }
 
 }  // namespace

@@ -31,11 +31,16 @@ def quote(text):
 class Service:
     """One run of the stand-in services, its output kept."""
 
-    def __init__(self, log=False):
+    def __init__(self, log=False, clip=None):
         self.folder = tempfile.TemporaryDirectory()
         env_file = os.path.join(self.folder.name, "services.env")
         self.log_path = os.path.join(self.folder.name, "requests.log")
         arguments = [sys.executable, SCRIPT, "--env-file", env_file] + (["--log", self.log_path] if log else [])
+        if clip is not None:
+            clip_path = os.path.join(self.folder.name, "clip.mp4")
+            with open(clip_path, "wb") as out:
+                out.write(clip)
+            arguments += ["--clip", clip_path]
         self.process = subprocess.Popen(arguments, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         for _ in range(100):
             if os.path.exists(env_file) and os.path.getsize(env_file) > 0:
@@ -48,13 +53,14 @@ class Service:
         self.menu_host = hosts["CHENGLAN_MENU_HOST"]
         self.parse_host = hosts["CHENGLAN_PARSE_HOST"]
 
-    def get(self, host, target):
-        """The status and body of a GET of the target on the host."""
+    def get(self, host, target, headers=None):
+        """The status, headers and body of a GET of the target on the host."""
+        request = urllib.request.Request(f"http://{host}{target}", headers=headers or {})
         try:
-            with urllib.request.urlopen(f"http://{host}{target}", timeout=10) as reply:
-                return reply.status, reply.read()
+            with urllib.request.urlopen(request, timeout=10) as reply:
+                return reply.status, reply.read(), reply.headers
         except urllib.error.HTTPError as error:
-            return error.code, error.read()
+            return error.code, error.read(), error.headers
 
     def log_lines(self):
         """The request log's lines so far."""
@@ -127,6 +133,31 @@ class StandInVideoSiteTest(unittest.TestCase):
         self.assertTrue(any("\u4e00" <= c <= "\u9fff" for c in text), text)
 
 
+class StandInParseServiceTest(unittest.TestCase):
+    def test_the_clip_comes_in_the_ranges_a_player_asks_for(self):
+        clip = bytes(range(256)) * 4
+        service = Service(clip=clip)
+        cases = [
+            # name, Range header, status, Content-Range, body
+            ("the whole clip", None, 200, None, clip),
+            ("from its start, as a looping clip starts again", "bytes=0-", 206, "bytes 0-1023/1024", clip),
+            ("a part in the middle, as a seek asks", "bytes=100-199", 206, "bytes 100-199/1024", clip[100:200]),
+            ("a part reaching past its end", "bytes=1000-5000", 206, "bytes 1000-1023/1024", clip[1000:]),
+            ("its last bytes", "bytes=-24", 206, "bytes 1000-1023/1024", clip[1000:]),
+            ("past its end", "bytes=1024-", 416, "bytes */1024", b""),
+            ("a range the wrong way round", "bytes=200-100", 416, "bytes */1024", b""),
+            ("a unit not understood", "items=0-1", 200, None, clip),
+        ]
+        try:
+            for name, wanted, status, content_range, body in cases:
+                with self.subTest(name):
+                    got = service.get(service.parse_host, "/clip.mp4", {"Range": wanted} if wanted else {})
+                    self.assertEqual((got[0], got[2].get("Content-Range"), got[1]), (status, content_range, body),
+                                     name)
+        finally:
+            service.stop()
+
+
 class StandInRequestLogTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -180,10 +211,10 @@ class StandInRequestLogTest(unittest.TestCase):
             self.assertNotIn(secret, written)
 
     def test_pages_report_back(self):
-        status, home = self.service.get(self.service.main_host, "/")
+        status, home, _ = self.service.get(self.service.main_host, "/")
         self.assertEqual(status, 200)
         self.assertIn(b'fetch("/loaded")', home)
-        status, parse = self.service.get(self.service.parse_host, "/okapi.php")
+        status, parse, _ = self.service.get(self.service.parse_host, "/okapi.php")
         self.assertEqual(status, 200)
         self.assertIn(b'fetch("/report?hash=" + encodeURIComponent(location.hash))', parse)
         before = len(self.service.log_lines())

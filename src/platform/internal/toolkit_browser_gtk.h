@@ -11,13 +11,13 @@
 
 namespace toolkit_gtk {
 
-// Readies a browser view of a window being built. A view that its parent shows only in part (the
-// login window's advert, cut by its frame) is drawn without WebKit's accelerated compositing, which
-// takes the part that shows upside down in such a view and leaves its top rows unpainted.
+// Readies a browser view of a window being built: whatever part of it GTK redraws (a part that
+// another window uncovered, the part of it that its parent shows) is drawn as it lies in the page.
 void PrepareBrowserView(WebKitWebView* view);
 // Starts loading an address as a browser control takes it: empty opens a blank page, a bare host
 // name is a web address. Every call loads the page anew and ends in one finished load of its own,
-// also when the address differs from the shown one only in its fragment, or not at all.
+// also when the address differs from the shown one only in its fragment, or not at all. On the
+// blank page it passes through, the view shows its window's background (the skin's), not white.
 void LoadAddress(WebKitWebView* view, std::string_view address);
 // Whether the load the view reports now is one that LoadAddress made on its way to an address, not
 // the address's own: its finish is no page event.

@@ -20,7 +20,5 @@ std::int64_t ReadProgress(UnitRef unit, NumberProperty property);
 // Records a progress bar's maximum or position and queues showing it; a unit of no open window is
 // ignored. Any thread.
 void WriteProgress(UnitRef unit, NumberProperty property, std::int64_t value);
-// Whether queued tree and progress-bar changes wait to be applied. Any thread.
-bool QueuedChangesPending();
 
 }  // namespace toolkit_gtk

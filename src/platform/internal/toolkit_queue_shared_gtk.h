@@ -2,6 +2,7 @@
 // Private to the queue piece: what its files share under one lock (the open windows, tree items,
 // progress values, the queue) and each thread's hand-over of its changes. toolkit_queue_gtk.cpp holds
 // the shared state and the calls of any thread, toolkit_queue_handover_gtk.cpp a thread's hand-over.
+// The tests' library reads it too, to wait until the queue is empty.
 
 #include <array>
 #include <atomic>

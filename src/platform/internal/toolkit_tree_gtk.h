@@ -14,7 +14,7 @@ namespace toolkit_gtk {
 // being prepared makes sure of it, and the toolkit's start does it before any window is shown.
 void LoadExpanderIcons();
 // Gives a tree view of a window being built its model and column, and records it in the window's
-// state under its unit id.
+// state under its unit id. A double-click or Enter on a category opens or closes it.
 void PrepareTree(WindowState& state, std::uint32_t unitId, GtkTreeView* view);
 // The item a tree's item event acts on; set before the handler runs.
 void SetCurrentItem(GtkTreeView* view, GtkTreePath* path);

@@ -17,8 +17,6 @@ void PrepareUnits(WindowState& state);
 
 // Whether the widget carries the style class (the mark of a kind of unit in the layouts).
 bool HasClass(GtkWidget* widget, const char* name);
-// The background colour the style sheet gives the widget; fully transparent when none.
-GdkRGBA BackgroundColour(GtkWidget* widget);
 // The shape a shape box draws: 0 to 7, as NumberProperty::Shape numbers them.
 std::int64_t ReadShape(GtkWidget* widget);
 // Makes a shape box draw another shape.

@@ -59,6 +59,9 @@ bool OnUiThread();
 std::string ValidUtf8(std::string_view text);
 // An identifier as the toolkit's fault messages print it ("0x0000ABCD").
 std::string UnitIdText(std::uint32_t unitId);
+// The background colour the style sheets give the widget (the skin's among them); fully
+// transparent when none.
+GdkRGBA BackgroundColour(GtkWidget* widget);
 
 // Enters a window in the table of open windows under its window identifier.
 void AddOpenWindow(std::shared_ptr<WindowState> state);

@@ -2,7 +2,7 @@
 
 #include "platform/testing/toolkit_testing.h"
 
-#include "platform/internal/toolkit_queue_gtk.h"
+#include "platform/internal/toolkit_queue_shared_gtk.h"
 #include "platform/internal/toolkit_tree_model_gtk.h"
 #include "platform/internal/toolkit_windows_gtk.h"
 
@@ -24,6 +24,14 @@ const TreeUi* TreeOf(UnitRef tree) {
 // The row of an item, or of the top level for item 0.
 bool RowOf(const TreeUi& tree, TreeItem item, GtkTreeIter* row) {
     return toolkit_gtk::FindItemRow(tree.model.Get(), item, row);
+}
+
+// Whether tree and progress-bar changes wait for the UI thread, the calling thread's own included.
+bool QueuedChangesPending() {
+    toolkit_gtk::queue::ThisThread().Publish();
+    toolkit_gtk::queue::Shared& shared = toolkit_gtk::queue::TheShared();
+    std::lock_guard lock(shared.mutex);
+    return shared.drainScheduled || !shared.queue.Done();
 }
 
 }  // namespace
@@ -107,7 +115,7 @@ bool RunUntil(const std::function<bool()>& predicate, std::chrono::milliseconds 
 }
 
 bool WaitForQueuedChanges(std::chrono::milliseconds timeout) {
-    return RunUntil([] { return !toolkit_gtk::QueuedChangesPending(); }, timeout);
+    return RunUntil([] { return !QueuedChangesPending(); }, timeout);
 }
 
 bool IsUnitVisible(UnitRef unit) {
