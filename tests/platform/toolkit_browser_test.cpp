@@ -55,6 +55,26 @@ TEST_F(ToolkitBrowserTest, AnAddressWithoutSchemeIsAWebAddress) {
     EXPECT_EQ(m_server.Requests()[0].Target(), "/bare");
 }
 
+TEST_F(ToolkitBrowserTest, AHostNamedLikeASchemeIsAWebAddressWhenAPortFollows) {
+    struct Case {
+        const char* written;
+        bool webAddress;  // opened over http, rather than as the scheme it looks like
+    };
+    const Case cases[] = {
+        {"about:8080", true},
+        {"javascript:80/page?q#f", true},
+        {"mailto:25", true},
+        {"about:blank", false},
+    };
+    for (const Case& c : cases) {
+        WriteProperty(Browser, TextProperty::Address, c.written);
+        // WebKit may or may not have put the root path's slash in by the time it is read back.
+        const std::string shown = ReadProperty(Browser, TextProperty::Address);
+        const std::string expected = c.webAddress ? std::string("http://") + c.written : std::string(c.written);
+        EXPECT_TRUE(shown == expected || shown == expected + "/") << c.written << " shows as " << shown;
+    }
+}
+
 TEST_F(ToolkitBrowserTest, EveryWriteLoadsThePageAgainWhateverItChanges) {
     // Each write after the first differs from the address before it only in its fragment, or not
     // at all; WebKit would take most of them for a move within the shown page.
