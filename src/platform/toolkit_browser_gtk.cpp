@@ -22,12 +22,22 @@ bool HasAuthorityScheme(std::string_view address) {
     });
 }
 
-// Schemes without "//" that a browser view is asked to open as they stand.
+// Whether the text begins with a port: decimal digits up to its end or to the path, query or
+// fragment that follows a host and port.
+bool BeginsWithPort(std::string_view text) {
+    const std::size_t digits = text.find_first_not_of("0123456789");
+    return digits != 0 && (digits == std::string_view::npos || text[digits] == '/' || text[digits] == '?' ||
+                           text[digits] == '#');
+}
+
+// Schemes without "//" that a browser view is asked to open as they stand. A host of the same name
+// followed by a port ("about:8080/page") is a bare web address, as an address bar takes it.
 bool HasOpaqueScheme(std::string_view address) {
     static constexpr std::array schemes{"about:", "data:", "blob:", "javascript:", "mailto:"};
     return std::any_of(schemes.begin(), schemes.end(), [address](std::string_view scheme) {
         return address.size() >= scheme.size() &&
-               g_ascii_strncasecmp(address.data(), scheme.data(), scheme.size()) == 0;
+               g_ascii_strncasecmp(address.data(), scheme.data(), scheme.size()) == 0 &&
+               !BeginsWithPort(address.substr(scheme.size()));
     });
 }
 

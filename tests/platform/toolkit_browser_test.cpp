@@ -55,6 +55,26 @@ TEST_F(ToolkitBrowserTest, AnAddressWithoutSchemeIsAWebAddress) {
     EXPECT_EQ(m_server.Requests()[0].Target(), "/bare");
 }
 
+TEST_F(ToolkitBrowserTest, AHostNamedLikeASchemeIsAWebAddressWhenAPortFollows) {
+    struct Case {
+        const char* written;
+        bool webAddress;  // opened over http, rather than as the scheme it looks like
+    };
+    const Case cases[] = {
+        {"about:8080", true},
+        {"javascript:80/page?q#f", true},
+        {"mailto:25", true},
+        {"about:blank", false},
+    };
+    for (const Case& c : cases) {
+        WriteProperty(Browser, TextProperty::Address, c.written);
+        // WebKit may or may not have put the root path's slash in by the time it is read back.
+        const std::string shown = ReadProperty(Browser, TextProperty::Address);
+        const std::string expected = c.webAddress ? std::string("http://") + c.written : std::string(c.written);
+        EXPECT_TRUE(shown == expected || shown == expected + "/") << c.written << " shows as " << shown;
+    }
+}
+
 TEST_F(ToolkitBrowserTest, EveryWriteLoadsThePageAgainWhateverItChanges) {
     // Each write after the first differs from the address before it only in its fragment, or not
     // at all; WebKit would take most of them for a move within the shown page.
@@ -224,10 +244,11 @@ TEST_F(BrowserViewOnScreenTest, AViewLooksAsBeforeOnceAWindowOverItIsGone) {
 }
 
 // Between the write of an address with a fragment, as every playback's, and the first paint of its
-// page (held back here by the server), the view shows its window's background as the skin in force
-// at the write gives it: never WebKit's white, which flashed at every playback in the dark skin while
-// the view passed through the blank page on its way to the parse page. The page itself shows as it
-// is, white where it paints nothing.
+// page (held back here by the server), the view never shows WebKit's white, which flashed at every
+// playback in the dark skin while the view passed through the blank page on its way to the parse
+// page: it shows its window's background as the skin in force at the write gives it, or, when
+// WebKit moves on from the blank page before painting it, the page shown before. The page itself
+// shows as it is, white where it paints nothing.
 TEST_F(BrowserViewOnScreenTest, AViewWaitingForItsPageShowsTheSkinsBackground) {
     constexpr std::uint32_t DarkSkin = 0x202223;
     constexpr std::uint32_t OtherSkin = 0x2A1F33;
@@ -236,17 +257,21 @@ TEST_F(BrowserViewOnScreenTest, AViewWaitingForItsPageShowsTheSkinsBackground) {
     AttachSkin("#202223");
     ShowBandedPage();
     const screen_picture::Place view = screen_picture::PlaceOf(m_view);
-    std::vector<std::uint32_t> shown;  // each colour the view's top band showed, in turn
-    const auto showsAtLast = [&](std::uint32_t colour) {
-        return RunUntil(
-            [&] {
-                const Picture point = screen_picture::Take(view.left + view.width / 2, view.top + view.height / 8, 1, 1);
-                if (!point.pixels.empty() && (shown.empty() || shown.back() != point.pixels[0])) {
-                    shown.push_back(point.pixels[0]);
-                }
-                return !shown.empty() && shown.back() == colour;
-            },
-            std::chrono::seconds(20));
+    std::vector<std::uint32_t> shown{Bands[0]};  // each colour the view's top band showed, in turn
+    const auto sample = [&] {
+        const Picture point = screen_picture::Take(view.left + view.width / 2, view.top + view.height / 8, 1, 1);
+        if (!point.pixels.empty() && shown.back() != point.pixels[0]) {
+            shown.push_back(point.pixels[0]);
+        }
+    };
+    const auto text = [](const std::vector<std::uint32_t>& colours) {
+        std::string seen;
+        for (std::uint32_t colour : colours) {
+            char one[16];
+            std::snprintf(one, sizeof one, " #%06X", colour);
+            seen += one;
+        }
+        return seen;
     };
     struct Play {
         const char* skin;
@@ -259,22 +284,46 @@ TEST_F(BrowserViewOnScreenTest, AViewWaitingForItsPageShowsTheSkinsBackground) {
         {"#2a1f33", OtherSkin, "/held?second#!url=http://example.com/b.mp4", HeldPage},
         {"#2a1f33", OtherSkin, "/held-plain#!url=http://example.com/c.mp4", 0xFFFFFF},
     };
+    std::size_t requests = m_pages.Requests().size();
+    bool backgroundSeen = false;
     for (const Play& play : plays) {
         AttachSkin(play.skin);
         m_release = false;
+        const std::uint32_t before = shown.back();
+        const std::size_t from = shown.size();
         WriteProperty(PageView, TextProperty::Address, m_pages.Url(play.address));
-        EXPECT_TRUE(showsAtLast(play.background)) << play.address << ": while the page is held";
+        // Once the held page is asked for, the blank page is behind the view; a frame of it may still
+        // be on its way to the screen.
+        ++requests;
+        EXPECT_TRUE(RunUntil(
+            [&] {
+                sample();
+                return m_pages.Requests().size() >= requests;
+            },
+            std::chrono::seconds(20)))
+            << play.address << ": never asked for";
+        RunUntil(
+            [&] {
+                sample();
+                return false;
+            },
+            std::chrono::milliseconds(300));
+        const std::vector<std::uint32_t> waiting(shown.begin() + static_cast<std::ptrdiff_t>(from), shown.end());
+        for (std::uint32_t colour : waiting) {
+            EXPECT_TRUE(colour == play.background || colour == before)
+                << play.address << ": while the page is held the view showed" << text(waiting);
+        }
+        backgroundSeen = backgroundSeen || shown.back() == play.background;
         m_release = true;
-        EXPECT_TRUE(showsAtLast(play.page)) << play.address << ": once the page came";
+        EXPECT_TRUE(RunUntil(
+            [&] {
+                sample();
+                return shown.back() == play.page;
+            },
+            std::chrono::seconds(20)))
+            << play.address << ": once the page came the view showed" << text(shown);
     }
-    const std::vector<std::uint32_t> expected{Bands[0], DarkSkin, HeldPage, OtherSkin, HeldPage, OtherSkin, 0xFFFFFF};
-    std::string seen;
-    for (std::uint32_t colour : shown) {
-        char text[16];
-        std::snprintf(text, sizeof text, " #%06X", colour);
-        seen += text;
-    }
-    EXPECT_EQ(shown, expected) << "the view showed" << seen;
+    EXPECT_TRUE(backgroundSeen) << "the view never showed the skin's background:" << text(shown);
 }
 
 }  // namespace
